@@ -1,0 +1,353 @@
+#include "model/accessors.h"
+
+#include "model/clock.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+Table &tableFor(RecordStore &store, const QString &collection)
+{
+    return store.tableFor(collection);
+}
+
+QList<Record> recordsOf(RecordStore &store, const QString &collection)
+{
+    return store.tableFor(collection).records();
+}
+
+void putRecord(RecordStore &store, Record record)
+{
+    store.putRecord(std::move(record));
+}
+
+void removeRecord(RecordStore &store, const Record &record)
+{
+    store.removeRecord(record);
+}
+
+QString nextNumber(RecordStore &store, const QString &counterName, const QString &prefix)
+{
+    const qint64 n = store.counter(counterName) + 1;
+    store.setCounter(counterName, n);
+    store.dirty.add(RecordStore::countersKey);
+    return prefix + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+QString newRecordId(RecordStore &store)
+{
+    const qint64 micros = Clock::nowMicrosSinceEpoch();
+    const qint64 seq = store.idSequence++;
+    return QString::number(micros, 36) + QString::number(seq, 36);
+}
+
+void resetStore(RecordStore &store)
+{
+    store.reset();
+}
+
+QString textValue(const Record &record, QStringView key)
+{
+    const Value *v = record.values.find(key);
+    return v ? v->textForm() : QString();
+}
+
+std::optional<double> parseStrictNumber(QStringView text)
+{
+    // Optional sign, digits with an optional decimal point, optional exponent.
+    text = text.trimmed();
+    const qsizetype n = text.size();
+    if (n == 0 || n > 400)
+        return std::nullopt;
+    char buf[404] = {};
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (at(i) == u'+' || at(i) == u'-')
+        ++i;
+    qsizetype digits = 0;
+    while (isDigit(at(i))) {
+        ++i;
+        ++digits;
+    }
+    if (at(i) == u'.') {
+        ++i;
+        while (isDigit(at(i))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (at(i) == u'e' || at(i) == u'E') {
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-')
+            ++i;
+        qsizetype expDigits = 0;
+        while (isDigit(at(i))) {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    qsizetype len = 0;
+    qsizetype start = 0;
+    if (text[0] == u'+')
+        start = 1; // from_chars takes no plus sign
+    for (qsizetype k = start; k < n; ++k)
+        buf[len++] = char(text[k].unicode());
+    double d = 0;
+    const auto res = std::from_chars(buf, buf + len, d);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; overflow is not a number we accept.
+        bool big = false;
+        for (qsizetype k = 0; k < len; ++k)
+            if (buf[k] == 'e' || buf[k] == 'E') {
+                big = buf[k + 1] != '-';
+                break;
+            }
+        if (big)
+            return std::nullopt;
+        return 0.0;
+    }
+    if (res.ec != std::errc() || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+double numberOf(const Value &value)
+{
+    if (value.isNumber()) {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? d : 0.0;
+    }
+    if (const QString *s = value.textPtr())
+        return parseStrictNumber(*s).value_or(0.0);
+    if (value.isNull())
+        return 0.0;
+    return parseStrictNumber(value.textForm()).value_or(0.0);
+}
+
+double numberValue(const Record &record, QStringView key)
+{
+    const Value *v = record.values.find(key);
+    return v ? numberOf(*v) : 0.0;
+}
+
+std::optional<QDate> dateValue(const Record &record, QStringView key)
+{
+    const Value *v = record.values.find(key);
+    return toDateOnly(v ? *v : Value());
+}
+
+namespace {
+// Astronomical years (0 is 1 BC) onto QDate's, which has no year 0.
+QDate makeRolledDate(qint64 year, int month, int day)
+{
+    const int y = int(year <= 0 ? year - 1 : year);
+    const QDate first(y, 1, 1);
+    if (!first.isValid())
+        return {};
+    return first.addMonths(month - 1).addDays(day - 1);
+}
+
+int astronomicalYear(QDate d)
+{
+    return d.year() < 0 ? d.year() + 1 : d.year();
+}
+
+int digitAt(QStringView s, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+}
+} // namespace
+
+std::optional<QDateTime> tryParseDateTime(QStringView text)
+{
+    // Fast path: the stored form yyyy-MM-dd.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int v[8];
+        const qsizetype pos[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+        bool ok = true;
+        for (int k = 0; k < 8 && ok; ++k)
+            ok = (v[k] = digitAt(text, pos[k])) >= 0;
+        if (ok) {
+            const QDate d = makeRolledDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5],
+                                           v[6] * 10 + v[7]);
+            if (!d.isValid())
+                return std::nullopt;
+            return QDateTime(d, QTime(0, 0));
+        }
+    }
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 year = m.capturedView(1).toLongLong();
+    const int month = m.capturedView(2).toInt();
+    const int day = m.capturedView(3).toInt();
+    const QDate d = makeRolledDate(year, month, day);
+    if (!d.isValid())
+        return std::nullopt;
+    qint64 msecs = 0;
+    if (m.hasCaptured(4)) {
+        msecs += m.capturedView(4).toLongLong() * 3600000;
+        if (m.hasCaptured(5))
+            msecs += m.capturedView(5).toLongLong() * 60000;
+        if (m.hasCaptured(6))
+            msecs += m.capturedView(6).toLongLong() * 1000;
+        if (m.hasCaptured(7)) {
+            const QStringView frac = m.capturedView(7);
+            QString ms = frac.left(3).toString();
+            while (ms.size() < 3)
+                ms += QLatin1Char('0');
+            msecs += ms.toLongLong();
+        }
+    }
+    if (m.hasCaptured(8)) {
+        QDateTime utc(d, QTime(0, 0), Qt::UTC);
+        utc = utc.addMSecs(msecs);
+        if (m.hasCaptured(9)) {
+            const qint64 offset =
+                m.capturedView(10).toLongLong() * 3600000 + (m.hasCaptured(11) ? m.capturedView(11).toLongLong() * 60000 : 0);
+            utc = utc.addMSecs(m.capturedView(9) == u"-" ? offset : -offset);
+        }
+        return utc;
+    }
+    return QDateTime(d, QTime(0, 0)).addMSecs(msecs);
+}
+
+std::optional<QDate> toDateOnly(const Value &value)
+{
+    if (value.isDate())
+        return value.date();
+    const QString *p = value.textPtr();
+    const QString text = p ? *p : value.textForm();
+    if (text.size() < 10)
+        return std::nullopt;
+    const auto dt = tryParseDateTime(QStringView(text).left(10));
+    if (!dt)
+        return std::nullopt;
+    return dt->date();
+}
+
+const Record *referencedRecord(const RecordStore &store, const QString &collection, const Value &id)
+{
+    if (id.isNull())
+        return nullptr;
+    const Table *table = store.findTable(collection);
+    if (!table)
+        return nullptr;
+    if (const QString *s = id.textPtr())
+        return table->find(*s);
+    return table->find(id.textForm());
+}
+
+QList<Record> childRecords(const RecordStore &store, const QString &collection, QStringView field,
+                           const Value &value)
+{
+    QList<Record> out;
+    const Table *table = store.findTable(collection);
+    if (!table)
+        return out;
+    for (const Record &r : *table) {
+        // An absent value reads as nothing, so it matches a search for nothing.
+        const Value *v = r.values.find(field);
+        if (v ? *v == value : value.isNull())
+            out.append(r);
+    }
+    return out;
+}
+
+QList<RecordReference> referencesTo(const AppDefinition &definition, const RecordStore &store,
+                                    const Record &record)
+{
+    QList<RecordReference> out;
+    const Value target(record.id);
+    for (const CollectionDefinition &c : definition.collections) {
+        for (const FieldDefinition &f : c.fields) {
+            if (f.type != FieldType::ref || f.refCollection != record.collection)
+                continue;
+            const Table *table = store.findTable(c.key);
+            if (!table)
+                continue;
+            for (const Record &r : *table) {
+                const Value *v = r.values.find(f.key);
+                if (v && *v == target)
+                    out.append(RecordReference{&c, r});
+            }
+        }
+    }
+    return out;
+}
+
+const CollectionDefinition &collectionDefinitionOf(const AppDefinition &definition, QStringView key)
+{
+    for (const CollectionDefinition &c : definition.collections)
+        if (c.key == key)
+            return c;
+    throw std::logic_error("No element");
+}
+
+const FieldDefinition *fieldDefinitionOf(const CollectionDefinition &collection, QStringView key)
+{
+    for (const FieldDefinition &f : collection.fields)
+        if (f.key == key)
+            return &f;
+    return nullptr;
+}
+
+QString isoDate(QDate date)
+{
+    const int y = astronomicalYear(date);
+    const QString year = y < 0 ? QStringLiteral("-%1").arg(-y, 4, 10, QLatin1Char('0'))
+                               : QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2-%3")
+        .arg(year)
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QDate todayDate()
+{
+    return Clock::now().date();
+}
+
+bool recordIsNew(const RecordStore &store, const Record &record)
+{
+    const Table *table = store.findTable(record.collection);
+    return !table || !table->contains(record.id);
+}
+
+Record newRecord(RecordStore &store, const CollectionDefinition &collection, const Values &initial)
+{
+    Record record(collection.key, newRecordId(store));
+    for (const FieldDefinition &f : collection.fields) {
+        if (f.defaultValue) {
+            if (*f.defaultValue == u"today")
+                record.set(f.key, isoDate(todayDate()));
+            else
+                record.set(f.key, *f.defaultValue);
+        } else if (f.type == FieldType::choice && !f.options.isEmpty()) {
+            record.set(f.key, f.options.first());
+        }
+    }
+    for (const auto &[key, value] : initial)
+        record.set(key, value);
+    return record;
+}
+
+QString fieldTypeText(FieldType t)
+{
+    static const char *const names[] = {"text", "multiline", "number", "money", "percent", "date",
+                                        "choice", "ref", "phone", "email", "toggle"};
+    return QStringLiteral("FieldType.") + QLatin1String(names[int(t)]);
+}

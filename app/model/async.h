@@ -1,0 +1,21 @@
+#pragma once
+
+// Coroutine helpers shared by every subsystem.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+// Completes from the event loop, after everything already queued has run.
+QCoro::Task<> yieldToEventLoop();
+
+// Where failures that nobody awaits are reported: logged always, and shown to the user
+// once the UI has installed its reporter (a snackbar).
+using FailureReporter = std::function<void(const QString &message)>;
+void setFailureReporter(FailureReporter reporter);
+void reportFailure(const QString &message);
+
+// Runs a task that nothing waits for. Any exception it raises is caught, logged and
+// reported, so none reaches the event loop. `what` names the work in the log.
+void detach(QCoro::Task<> task, const QString &what);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The compact JSON form of stored documents, and reading JSON into values.
+
+#include "model/record.h"
+#include "model/value.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+using OrderedJson = nlohmann::ordered_json;
+
+// Writers append compact UTF-8 JSON: no white space; strings escape only the quotation
+// mark, the reverse solidus and control characters; numbers in the one text form.
+void writeJsonString(std::string &out, QStringView s);
+void writeJsonValue(std::string &out, const Value &v);
+void writeJsonObject(std::string &out, const Values &values);
+// "id" first, then every value in map order; a value keyed "id" replaces the id.
+void writeRecordJson(std::string &out, const Record &record);
+std::string recordJson(const Record &record);
+
+// Parses JSON keeping member order and integer vs floating point; nothing when malformed.
+std::optional<OrderedJson> parseJson(const QByteArray &utf8);
+std::optional<OrderedJson> parseJson(const QString &text);
+
+// A scalar becomes its value; an object or array is kept verbatim as raw JSON.
+Value valueFromJson(const OrderedJson &j);
+// A JSON object as an ordered map of values.
+Values valuesFromJsonObject(const OrderedJson &object);
+// A record from a stored record object: "id" in its text form ("null" when missing).
+Record recordFromJson(const QString &collection, const OrderedJson &object);
+// The text form of a JSON value, as the stored-document readers use it for ids.
+QString jsonTextForm(const OrderedJson &j);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/ordered_map.h"
+#include "model/value.h"
+
+#include <QString>
+
+// Field key -> value, in insertion order.
+using Values = OrderedMap<Value>;
+
+// One record of a collection. A record outside the store is a working copy.
+struct Record {
+    QString collection;
+    QString id;
+    Values values;
+
+    Record() = default;
+    Record(QString collectionKey, QString recordId, Values initial = {})
+        : collection(std::move(collectionKey)), id(std::move(recordId)), values(std::move(initial))
+    {
+    }
+
+    Value value(QStringView key) const { return values.value(key); }
+    void set(const QString &key, Value v) { values.set(key, std::move(v)); }
+
+    bool operator==(const Record &) const = default;
+};

@@ -1,0 +1,75 @@
+#include "model/record_store.h"
+
+void Table::put(Record record)
+{
+    const auto it = m_index.constFind(record.id);
+    if (it != m_index.cend()) {
+        m_rows[*it] = std::move(record);
+    } else {
+        m_index.insert(record.id, m_rows.size());
+        m_rows.append(std::move(record));
+    }
+    bump();
+}
+
+bool Table::remove(const QString &id)
+{
+    const auto it = m_index.constFind(id);
+    if (it == m_index.cend())
+        return false;
+    const qsizetype at = *it;
+    m_index.erase(it);
+    m_rows.removeAt(at);
+    for (qsizetype i = at; i < m_rows.size(); ++i)
+        m_index[m_rows[i].id] = i;
+    bump();
+    return true;
+}
+
+Table &RecordStore::tableFor(const QString &collection)
+{
+    if (Table *t = m_tableIndex.value(collection))
+        return *t;
+    auto table = std::unique_ptr<Table>(new Table(&m_generation));
+    Table *raw = table.get();
+    m_tables.emplace_back(collection, std::move(table));
+    m_tableIndex.insert(collection, raw);
+    return *raw;
+}
+
+const Table *RecordStore::findTable(const QString &collection) const
+{
+    return m_tableIndex.value(collection);
+}
+
+QStringList RecordStore::tableKeys() const
+{
+    QStringList keys;
+    for (const auto &t : m_tables)
+        keys.append(t.first);
+    return keys;
+}
+
+void RecordStore::putRecord(Record record)
+{
+    const QString key = record.collection;
+    tableFor(key).put(std::move(record));
+    dirty.add(key);
+}
+
+void RecordStore::removeRecord(const Record &record)
+{
+    tableFor(record.collection).remove(record.id);
+    dirty.add(record.collection);
+}
+
+void RecordStore::reset()
+{
+    m_tables.clear();
+    m_tableIndex.clear();
+    m_settings.clear();
+    m_counters.clear();
+    dirty.clear();
+    idSequence = 0;
+    ++m_generation;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "model/ordered_map.h"
+#include "model/record.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The records of one collection: insertion order, O(1) lookup by id.
+class Table {
+public:
+    const Record *find(const QString &id) const
+    {
+        const auto it = m_index.constFind(id);
+        return it == m_index.cend() ? nullptr : &m_rows[*it];
+    }
+    bool contains(const QString &id) const { return m_index.contains(id); }
+    const QList<Record> &records() const { return m_rows; }
+    qsizetype size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    auto begin() const { return m_rows.cbegin(); }
+    auto end() const { return m_rows.cend(); }
+    // Bumped by every change of this table.
+    quint64 generation() const { return m_generation; }
+
+private:
+    friend class RecordStore;
+    explicit Table(quint64 *storeGeneration) : m_storeGeneration(storeGeneration) {}
+    void put(Record record); // replacing an id keeps its place
+    bool remove(const QString &id);
+    void bump()
+    {
+        ++m_generation;
+        ++*m_storeGeneration;
+    }
+
+    QList<Record> m_rows;
+    QHash<QString, qsizetype> m_index;
+    quint64 m_generation = 0;
+    quint64 *m_storeGeneration;
+};
+
+// Ordered set of the document keys changed since they were last written.
+class DirtySet {
+public:
+    void add(const QString &key)
+    {
+        if (!m_keys.contains(key))
+            m_keys.append(key);
+    }
+    bool contains(const QString &key) const { return m_keys.contains(key); }
+    void remove(const QString &key) { m_keys.removeAll(key); }
+    void clear() { m_keys.clear(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    const QStringList &keys() const { return m_keys; }
+
+private:
+    QStringList m_keys;
+};
+
+using Counters = OrderedMap<qint64>;
+
+// Every record of the running application, the settings, the numbering counters and the
+// set of changed documents. Nothing here writes a file or notifies anybody.
+class RecordStore {
+public:
+    static inline const QString settingsKey = QStringLiteral("_settings");
+    static inline const QString countersKey = QStringLiteral("_counters");
+
+    RecordStore() = default;
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    // The collection's table; reading one that does not exist yet adds an empty one.
+    Table &tableFor(const QString &collection);
+    // Lookup without creating a table.
+    const Table *findTable(const QString &collection) const;
+    // The collection keys of the tables, in insertion order.
+    QStringList tableKeys() const;
+
+    void putRecord(Record record);
+    void removeRecord(const Record &record);
+
+    const Values &settings() const { return m_settings; }
+    void setSettings(Values settings)
+    {
+        m_settings = std::move(settings);
+        ++m_generation;
+    }
+    const Counters &counters() const { return m_counters; }
+    void setCounters(Counters counters)
+    {
+        m_counters = std::move(counters);
+        ++m_generation;
+    }
+    qint64 counter(const QString &name) const { return m_counters.value(name, 0); }
+    void setCounter(const QString &name, qint64 value)
+    {
+        m_counters.set(name, value);
+        ++m_generation;
+    }
+
+    qint64 idSequence = 0;
+    DirtySet dirty;
+
+    // Bumped by every change of records, settings or counters, so derived-value indexes
+    // can tell when to rebuild.
+    quint64 generation() const { return m_generation; }
+    // For writers that change the store's fields by other paths (sync applying documents).
+    void touch() { ++m_generation; }
+
+    void reset();
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<Table>>> m_tables;
+    QHash<QString, Table *> m_tableIndex;
+    Values m_settings;
+    Counters m_counters;
+    quint64 m_generation = 0;
+};

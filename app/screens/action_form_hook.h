@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/definitions.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+// What an action handler asks of a form page.
+struct ActionFormRequest {
+    QString title;
+    std::vector<FieldDefinition> fields;
+    QString saveLabel;
+    Values initialValues;
+};
+
+// Opens a form page and completes with the submitted values, or nothing when cancelled.
+using ActionFormHook = std::function<QCoro::Task<std::optional<Values>>(QObject *context, ActionFormRequest request)>;
+
+void setActionFormHook(ActionFormHook hook);
+const ActionFormHook &actionFormHook();
+// The entry the application installs at start-up.
+QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionFormRequest request);

@@ -1,0 +1,6 @@
+#include "text/language.h"
+
+QCoro::Task<> initLanguage(AppController *)
+{
+    co_return;
+}
