@@ -151,6 +151,8 @@ namespace {
 QDate makeRolledDate(qint64 year, int month, int day)
 {
     const int y = int(year <= 0 ? year - 1 : year);
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 28)
+        return QDate(y, month, day);
     const QDate first(y, 1, 1);
     if (!first.isValid())
         return {};
@@ -169,7 +171,14 @@ int digitAt(QStringView s, qsizetype i)
 }
 } // namespace
 
-std::optional<QDateTime> tryParseDateTime(QStringView text)
+namespace {
+struct IsoParts {
+    QDate date;
+    qint64 msecs = 0;                  // time of day, may pass 24 hours
+    std::optional<qint64> utcOffsetMs; // set when a zone was given
+};
+
+std::optional<IsoParts> parseIso(QStringView text)
 {
     // Fast path: the stored form yyyy-MM-dd.
     if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
@@ -183,46 +192,53 @@ std::optional<QDateTime> tryParseDateTime(QStringView text)
                                            v[6] * 10 + v[7]);
             if (!d.isValid())
                 return std::nullopt;
-            return QDateTime(d, QTime(0, 0));
+            return IsoParts{d, 0, std::nullopt};
         }
     }
     static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+        R"(^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})(?:[ T]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?( ?[zZ]| ?([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const qint64 year = m.capturedView(1).toLongLong();
-    const int month = m.capturedView(2).toInt();
-    const int day = m.capturedView(3).toInt();
-    const QDate d = makeRolledDate(year, month, day);
-    if (!d.isValid())
+    IsoParts parts;
+    parts.date = makeRolledDate(m.capturedView(1).toLongLong(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    if (!parts.date.isValid())
         return std::nullopt;
-    qint64 msecs = 0;
     if (m.hasCaptured(4)) {
-        msecs += m.capturedView(4).toLongLong() * 3600000;
+        parts.msecs += m.capturedView(4).toLongLong() * 3600000;
         if (m.hasCaptured(5))
-            msecs += m.capturedView(5).toLongLong() * 60000;
+            parts.msecs += m.capturedView(5).toLongLong() * 60000;
         if (m.hasCaptured(6))
-            msecs += m.capturedView(6).toLongLong() * 1000;
+            parts.msecs += m.capturedView(6).toLongLong() * 1000;
         if (m.hasCaptured(7)) {
-            const QStringView frac = m.capturedView(7);
-            QString ms = frac.left(3).toString();
+            QString ms = m.capturedView(7).left(3).toString();
             while (ms.size() < 3)
                 ms += QLatin1Char('0');
-            msecs += ms.toLongLong();
+            parts.msecs += ms.toLongLong();
         }
     }
     if (m.hasCaptured(8)) {
-        QDateTime utc(d, QTime(0, 0), Qt::UTC);
-        utc = utc.addMSecs(msecs);
+        qint64 offset = 0;
         if (m.hasCaptured(9)) {
-            const qint64 offset =
-                m.capturedView(10).toLongLong() * 3600000 + (m.hasCaptured(11) ? m.capturedView(11).toLongLong() * 60000 : 0);
-            utc = utc.addMSecs(m.capturedView(9) == u"-" ? offset : -offset);
+            offset = m.capturedView(10).toLongLong() * 3600000
+                     + (m.hasCaptured(11) ? m.capturedView(11).toLongLong() * 60000 : 0);
+            if (m.capturedView(9) == u"-")
+                offset = -offset;
         }
-        return utc;
+        parts.utcOffsetMs = offset;
     }
-    return QDateTime(d, QTime(0, 0)).addMSecs(msecs);
+    return parts;
+}
+} // namespace
+
+std::optional<QDateTime> tryParseDateTime(QStringView text)
+{
+    const auto parts = parseIso(text);
+    if (!parts)
+        return std::nullopt;
+    if (parts->utcOffsetMs)
+        return QDateTime(parts->date, QTime(0, 0), Qt::UTC).addMSecs(parts->msecs - *parts->utcOffsetMs);
+    return QDateTime(parts->date, QTime(0, 0)).addMSecs(parts->msecs);
 }
 
 std::optional<QDate> toDateOnly(const Value &value)
@@ -233,10 +249,12 @@ std::optional<QDate> toDateOnly(const Value &value)
     const QString text = p ? *p : value.textForm();
     if (text.size() < 10)
         return std::nullopt;
-    const auto dt = tryParseDateTime(QStringView(text).left(10));
-    if (!dt)
+    // Ten characters never hold a time of day, so the calendar date is the answer and no
+    // (costly) local date-time needs to be made.
+    const auto parts = parseIso(QStringView(text).left(10));
+    if (!parts)
         return std::nullopt;
-    return dt->date();
+    return parts->date;
 }
 
 const Record *referencedRecord(const RecordStore &store, const QString &collection, const Value &id)

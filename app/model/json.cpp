@@ -92,6 +92,9 @@ std::string recordJson(const Record &record)
 
 std::optional<OrderedJson> parseJson(const QByteArray &utf8)
 {
+    // The parser would skip a byte-order mark; a stored document with one is not JSON.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return std::nullopt;
     OrderedJson j = OrderedJson::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (j.is_discarded())
         return std::nullopt;

@@ -1,0 +1,73 @@
+#include "model/json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TEST(RecordJson, IdFirstThenValuesInMapOrder)
+{
+    Record r(QStringLiteral("cars"), QStringLiteral("abc"),
+             Values{{QStringLiteral("make"), QStringLiteral("Toyota")},
+                    {QStringLiteral("price"), 1500.0},
+                    {QStringLiteral("year"), 2021},
+                    {QStringLiteral("sold"), false},
+                    {QStringLiteral("car"), Value()},
+                    {QStringLiteral("note"), QStringLiteral("a \"b\" \\ \n\x01 ünï 🚗")}});
+    EXPECT_EQ(QString::fromStdString(recordJson(r)),
+              QStringLiteral("{\"id\":\"abc\",\"make\":\"Toyota\",\"price\":1500.0,\"year\":2021,\"sold\":false,"
+                             "\"car\":null,\"note\":\"a \\\"b\\\" \\\\ \\n\\u0001 ünï 🚗\"}"));
+}
+
+TEST(RecordJson, AnIdValueReplacesTheIdAndRoundTrips)
+{
+    Record r(QStringLiteral("cars"), QStringLiteral("abc"),
+             Values{{QStringLiteral("make"), QStringLiteral("Honda")}, {QStringLiteral("id"), QStringLiteral("other")}});
+    const std::string json = recordJson(r);
+    EXPECT_EQ(json, "{\"id\":\"other\",\"make\":\"Honda\"}");
+    const Record back = recordFromJson(QStringLiteral("cars"), *parseJson(QByteArray::fromStdString(json)));
+    EXPECT_EQ(back.id, u"other");
+    EXPECT_EQ(back.values, (Values{{QStringLiteral("make"), QStringLiteral("Honda")}}));
+}
+
+TEST(RecordJson, ReadingKeepsOrderAndIntegerVersusFloat)
+{
+    const auto j = parseJson(QByteArrayLiteral("{\"z\":1,\"a\":1.0,\"m\":[1,{\"b\":2}],\"id\":7,\"big\":1e21}"));
+    ASSERT_TRUE(j);
+    const Record r = recordFromJson(QStringLiteral("cars"), *j);
+    EXPECT_EQ(r.id, u"7");
+    ASSERT_EQ(r.values.size(), 4);
+    EXPECT_EQ(r.values.entries()[0].first, u"z");
+    EXPECT_TRUE(r.values.entries()[0].second.isInt());
+    EXPECT_TRUE(r.values.entries()[1].second.isDouble());
+    // Nested JSON is written back unchanged.
+    std::string out;
+    writeRecordJson(out, r);
+    EXPECT_EQ(out, "{\"id\":\"7\",\"z\":1,\"a\":1.0,\"m\":[1,{\"b\":2}],\"big\":1e+21}");
+}
+
+TEST(RecordJson, MissingIdReadsAsNullText)
+{
+    const Record r = recordFromJson(QStringLiteral("cars"), *parseJson(QByteArrayLiteral("{\"a\":1}")));
+    EXPECT_EQ(r.id, u"null");
+    EXPECT_EQ(recordFromJson(QStringLiteral("cars"), *parseJson(QByteArrayLiteral("{\"id\":null}"))).id, u"null");
+    EXPECT_EQ(recordFromJson(QStringLiteral("cars"), *parseJson(QByteArrayLiteral("{\"id\":2.5}"))).id, u"2.5");
+}
+
+TEST(Json, CompactEmptyContainersAndMalformedInput)
+{
+    std::string out;
+    writeJsonObject(out, Values{});
+    EXPECT_EQ(out, "{}");
+    EXPECT_FALSE(parseJson(QByteArrayLiteral("{\"a\":")));
+    EXPECT_FALSE(parseJson(QByteArrayLiteral("\xEF\xBB\xBF{}")));
+    EXPECT_TRUE(parseJson(QByteArrayLiteral("[]")));
+}
+
+TEST(RecordConstruction, EachRecordOwnsItsValues)
+{
+    Record a(QStringLiteral("cars"), QStringLiteral("a"));
+    Record b = a;
+    b.set(QStringLiteral("x"), 1);
+    EXPECT_TRUE(a.values.isEmpty());
+    EXPECT_EQ(b.values.size(), 1);
+}
+} // namespace
