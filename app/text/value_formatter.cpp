@@ -77,6 +77,9 @@ QString fieldTextAt(const AppDefinition &definition, const RecordStore &store, c
     const FieldDefinition *field = collection ? fieldDefinitionOf(*collection, key) : nullptr;
     const Value value = record.value(key);
     const QString text = value.textForm();
+    // A stored infinity or not-a-number has no display.
+    if (value.isDouble() && !std::isfinite(value.toDouble()))
+        return {};
     if (!field || value.isNull() || text.isEmpty())
         return text;
 
