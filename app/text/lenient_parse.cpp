@@ -75,7 +75,7 @@ std::optional<QDate> fromWords(QStringView text)
     QString cleaned = text.toString().toLower();
     cleaned.replace(QLatin1Char(','), QLatin1Char(' '));
     const QStringList tokens = cleaned.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    int month = 0, day = 0, year = 0;
+    int month = 0, day = 0, year = -1; // year -1: unset (0000 is a year, refused later)
     for (const QString &token : tokens) {
         if (month == 0) {
             if (const int m = monthOfWord(token)) {
@@ -88,13 +88,12 @@ std::optional<QDate> fromWords(QStringView text)
             continue;
         const QString digits = match.captured(1);
         const int n = digits.toInt();
-        if (digits.size() == 4 && year == 0)
+        if (digits.size() == 4 && year < 0)
             year = n;
         else if (n >= 1 && n <= 31 && day == 0)
             day = n;
     }
-    // A four-digit year of 0000 stays unset here and so gives nothing, as buildDate would.
-    if (month == 0 || day == 0 || year == 0)
+    if (month == 0 || day == 0 || year < 0)
         return std::nullopt;
     return buildDate(year, month, day);
 }

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{u"5th Mar 2025"_s, QDate(2025, 3, 5)}, DateCase{u"Sept 21st 2025"_s, QDate(2025, 9, 21)},
                       DateCase{u"2025 MAY 1st"_s, QDate(2025, 5, 1)}, DateCase{u"31 April 2025"_s, none},
                       DateCase{u"March 2025"_s, none}, DateCase{u"Mar 5 25"_s, none}, DateCase{u"5-Mar-2025"_s, none},
-                      DateCase{u""_s, none}, DateCase{u"   "_s, none}, DateCase{u"soon"_s, none}));
+                      DateCase{u""_s, none}, DateCase{u"   "_s, none}, DateCase{u"soon"_s, none},
+                      DateCase{u"0000 5 March 2025"_s, none}));
 
 TEST(BuildDate, RangeAndCalendar)
 {
