@@ -7,19 +7,69 @@ TranslateHook &hook()
     return h;
 }
 
-QString substitute(QString text, const TranslationParams &params)
+TranslationTable &table()
 {
+    static TranslationTable t;
+    return t;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The first number of a text: a digit followed by any run of digits, commas and full
+// stops. Returns its start, or -1, and its length in length.
+qsizetype findFirstNumber(const QString &text, qsizetype &length)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isAsciiDigit(text[i]))
+            continue;
+        qsizetype end = i + 1;
+        while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u',' || text[end] == u'.'))
+            ++end;
+        length = end - i;
+        return i;
+    }
+    length = 0;
+    return -1;
+}
+} // namespace
+
+QString substitutePlaceholders(const QString &key, const TranslationParams &params)
+{
+    QString text = key;
     for (const auto &[name, value] : params)
         text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
     return text;
 }
-} // namespace
+
+QString translateWithTable(const QString &key, const TranslationParams &params)
+{
+    const TranslationTable &t = table();
+    const auto it = t.constFind(key);
+    if (it == t.cend() && params.isEmpty() && !t.isEmpty()) {
+        // One entry with "{n}" serves every text that differs from it only by its first number.
+        qsizetype length = 0;
+        const qsizetype start = findFirstNumber(key, length);
+        if (start >= 0) {
+            QString numberKey = key;
+            numberKey.replace(start, length, QStringLiteral("{n}"));
+            const auto numbered = t.constFind(numberKey);
+            if (numbered != t.cend()) {
+                QString text = *numbered;
+                return text.replace(QStringLiteral("{n}"), key.mid(start, length));
+            }
+        }
+    }
+    return substitutePlaceholders(it == t.cend() ? key : *it, params);
+}
 
 QString translate(const QString &key, const TranslationParams &params)
 {
     if (hook())
         return hook()(key, params);
-    return substitute(key, params);
+    return substitutePlaceholders(key, params);
 }
 
 void setTranslateHook(TranslateHook h)
@@ -34,5 +84,15 @@ const TranslateHook &translateHook()
 
 QString initialTranslateHook(const QString &key, const TranslationParams &params)
 {
-    return substitute(key, params);
+    return translateWithTable(key, params);
+}
+
+const TranslationTable &translationTable()
+{
+    return table();
+}
+
+void setTranslationTable(TranslationTable t)
+{
+    table() = std::move(t);
 }

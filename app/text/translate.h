@@ -5,12 +5,14 @@
 
 #include "model/ordered_map.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
 
 using TranslationParams = OrderedMap<QString>;
 using TranslateHook = std::function<QString(const QString &key, const TranslationParams &params)>;
+using TranslationTable = QHash<QString, QString>;
 
 QString translate(const QString &key, const TranslationParams &params = {});
 
@@ -19,3 +21,13 @@ void setTranslateHook(TranslateHook hook);
 const TranslateHook &translateHook();
 // The hook the application installs at start-up: looks the key up in the current table.
 QString initialTranslateHook(const QString &key, const TranslationParams &params);
+
+// The default hook: fills the placeholders of the key itself, in parameter order.
+QString substitutePlaceholders(const QString &key, const TranslationParams &params);
+// Looks the key up in the current table (with the number fallback), then fills the
+// placeholders.
+QString translateWithTable(const QString &key, const TranslationParams &params = {});
+
+// The current language's table (empty for English).
+const TranslationTable &translationTable();
+void setTranslationTable(TranslationTable table);
