@@ -118,12 +118,12 @@ void DerivedIndex::buildLeadMatch()
         if (activeDealsOfCar(car.id))
             continue; // booked or sold
         LeadMatchCar c;
-        c.car = &car;
         c.makeLower = textValue(car, u"make").toLower();
         const QString model = textValue(car, u"model").toLower();
         const qsizetype space = model.indexOf(u' ');
         c.modelFirstWordLower = space < 0 ? model : model.left(space);
         c.asking = numberValue(car, u"asking");
+        c.title = textValue(car, u"title");
         const int at = int(ix.cars.size());
         if (c.makeLower.isEmpty() || c.modelFirstWordLower.isEmpty()) {
             ix.matchAnything.push_back(at);

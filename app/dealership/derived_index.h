@@ -17,10 +17,10 @@
 
 // An on-hand car as lead matching needs it.
 struct LeadMatchCar {
-    const Record *car = nullptr;
     QString makeLower;
     QString modelFirstWordLower;
     double asking = 0;
+    QString title;
 };
 
 // On-hand cars, in table order, reachable by the texts a lead's wants must contain.

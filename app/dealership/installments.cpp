@@ -18,40 +18,92 @@ int installmentCountOf(double count)
     return rounded < 0 ? 0 : int(rounded);
 }
 
-std::optional<InstallmentPlan> installmentPlanOfDeal(const Record &deal, const RecordStore &store)
+namespace {
+enum class EntryKind { down, installment, balance };
+
+struct PlanInputs {
+    int count = 0;
+    QDate start;
+    double down = 0;
+    double received = 0;
+    double price = 0;
+};
+
+std::optional<PlanInputs> planInputsOfDeal(const Record &deal, const RecordStore &store)
 {
     if (textValue(deal, u"payment") != u"Installments")
         return std::nullopt;
-    const double price = numberValue(deal, u"price");
-    const double down = numberValue(deal, u"down");
-    const int count = installmentCountOf(numberValue(deal, u"count"));
-    const QDate start = dateValue(deal, u"date").value_or(todayDate());
-    return buildInstallmentPlan(count, start, down, dealReceived(deal, store), price);
+    PlanInputs in;
+    in.price = numberValue(deal, u"price");
+    in.down = numberValue(deal, u"down");
+    in.count = installmentCountOf(numberValue(deal, u"count"));
+    in.start = dateValue(deal, u"date").value_or(todayDate());
+    in.received = dealReceived(deal, store);
+    return in;
+}
+
+// Walks the plan's entries in order with their allotted part, without building the plan,
+// so that a column over every deal allocates nothing per installment.
+template<class Visit>
+void walkPlan(const PlanInputs &in, Visit visit)
+{
+    const int count = std::min(in.count, maxInstallmentCount);
+    double unallotted = in.received;
+    auto addEntry = [&](EntryKind kind, int number, QDate due, double amount) {
+        const double paid = std::max(std::min(unallotted, amount), 0.0);
+        unallotted -= paid;
+        visit(kind, number, due, amount, paid);
+    };
+    if (in.down > 0)
+        addEntry(EntryKind::down, 0, in.start, in.down);
+    const double financed = std::max(in.price - in.down, 0.0);
+    if (count > 0 && financed > 0) {
+        const double regular = std::floor(financed / count);
+        for (int j = 1; j <= count; ++j) {
+            // The last one takes the rest, so the installments add up to the financed amount.
+            const double amount = j == count ? financed - (count - 1) * regular : regular;
+            addEntry(EntryKind::installment, j, addMonthsClamped(in.start, j), amount);
+        }
+    } else if (financed > 0) {
+        addEntry(EntryKind::balance, 0, in.start, financed);
+    }
+}
+
+QString entryLabel(EntryKind kind, int number)
+{
+    switch (kind) {
+    case EntryKind::down:
+        return u"Down payment"_s;
+    case EntryKind::installment:
+        return u"Installment %1"_s.arg(number);
+    case EntryKind::balance:
+        break;
+    }
+    return u"Balance"_s;
+}
+
+double leftOf(double amount, double paid)
+{
+    return std::max(amount - paid, 0.0);
+}
+} // namespace
+
+std::optional<InstallmentPlan> installmentPlanOfDeal(const Record &deal, const RecordStore &store)
+{
+    const std::optional<PlanInputs> in = planInputsOfDeal(deal, store);
+    if (!in)
+        return std::nullopt;
+    return buildInstallmentPlan(in->count, in->start, in->down, in->received, in->price);
 }
 
 InstallmentPlan buildInstallmentPlan(int count, QDate start, double down, double received, double price)
 {
-    count = std::min(count, maxInstallmentCount);
     InstallmentPlan plan;
-    if (down > 0)
-        plan.append({u"Down payment"_s, start, down, 0});
-    const double financed = std::max(price - down, 0.0);
-    if (count > 0 && financed > 0) {
-        const double regular = std::floor(financed / count);
-        plan.reserve(plan.size() + count);
-        for (int j = 1; j <= count; ++j) {
-            // The last one takes the rest, so the installments add up to the financed amount.
-            const double amount = j == count ? financed - (count - 1) * regular : regular;
-            plan.append({u"Installment %1"_s.arg(j), addMonthsClamped(start, j), amount, 0});
-        }
-    } else if (financed > 0) {
-        plan.append({u"Balance"_s, start, financed, 0});
-    }
-    double unallotted = received;
-    for (Installment &entry : plan) {
-        entry.paid = std::max(std::min(unallotted, entry.amount), 0.0);
-        unallotted -= entry.paid;
-    }
+    plan.reserve(std::clamp(count, 0, maxInstallmentCount) + 1);
+    walkPlan(PlanInputs{count, start, down, received, price},
+             [&](EntryKind kind, int number, QDate due, double amount, double paid) {
+                 plan.append({entryLabel(kind, number), due, amount, paid});
+             });
     return plan;
 }
 
@@ -63,7 +115,7 @@ QDate addMonthsClamped(QDate date, int months)
 
 double installmentLeft(const Installment &installment)
 {
-    return std::max(installment.amount - installment.paid, 0.0);
+    return leftOf(installment.amount, installment.paid);
 }
 
 bool isInstallmentPaid(const Installment &installment)
@@ -107,16 +159,17 @@ TableData installmentPlanSection(const Record &deal, const RecordStore &store)
 
 std::optional<double> overdueInstallments(const Record &deal, const RecordStore &store)
 {
-    const std::optional<InstallmentPlan> plan = installmentPlanOfDeal(deal, store);
-    if (!plan)
+    const std::optional<PlanInputs> in = planInputsOfDeal(deal, store);
+    if (!in)
         return std::nullopt;
     // A cancelled deal owes nothing.
     if (!isActiveDeal(deal))
         return 0.0;
     const QDate today = todayDate();
     double sum = 0;
-    for (const Installment &entry : *plan)
-        if (entry.dueDate < today)
-            sum += installmentLeft(entry);
+    walkPlan(*in, [&](EntryKind, int, QDate due, double amount, double paid) {
+        if (due < today)
+            sum += leftOf(amount, paid);
+    });
     return sum;
 }

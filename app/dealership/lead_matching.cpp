@@ -74,7 +74,7 @@ QString matchingCarsInStock(const Record &lead, const RecordStore &store)
     for (int at : hits) {
         const LeadMatchCar &c = ix.cars[size_t(at)];
         if (withinBudget(c.asking, budget))
-            titles.append(textValue(*c.car, u"title"));
+            titles.append(c.title);
     }
     return titles.isEmpty() ? u"None"_s : titles.join(u", "_s);
 }
