@@ -1,5 +1,13 @@
 #include "model/record_store.h"
 
+#include <atomic>
+
+quint64 RecordStore::nextUid()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
 void Table::put(Record record)
 {
     const auto it = m_index.constFind(record.id);

@@ -113,6 +113,9 @@ public:
     quint64 generation() const { return m_generation; }
     // For writers that change the store's fields by other paths (sync applying documents).
     void touch() { ++m_generation; }
+    // Unique for the process: caches keyed by a store never mistake a new store at a
+    // freed one's address for the old one.
+    quint64 uid() const { return m_uid; }
 
     void reset();
 
@@ -122,4 +125,6 @@ private:
     Values m_settings;
     Counters m_counters;
     quint64 m_generation = 0;
+    const quint64 m_uid = nextUid();
+    static quint64 nextUid();
 };

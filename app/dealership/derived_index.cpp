@@ -1,0 +1,174 @@
+#include "dealership/derived_index.h"
+
+#include "model/accessors.h"
+
+#include <array>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The id a reference value names: only a text equals a record id.
+const QString *refId(const Record &record, QStringView field)
+{
+    const Value *v = record.values.find(field);
+    return v ? v->textPtr() : nullptr;
+}
+
+bool isCancelled(const Record &deal)
+{
+    const Value *v = deal.values.find(u"status");
+    return v && v->textForm() == u"Cancelled";
+}
+} // namespace
+
+// A few stores live at once (the current one, a restore being read, tests); the least
+// recently used slot is taken over by a new store.
+struct DerivedIndexSlots {
+    std::array<std::unique_ptr<DerivedIndex>, 4> entries;
+    quint64 clock = 0;
+};
+
+DerivedIndex &DerivedIndex::of(const RecordStore &store)
+{
+    thread_local DerivedIndexSlots s;
+    ++s.clock;
+    DerivedIndex *oldest = nullptr;
+    for (auto &slot : s.entries) {
+        if (!slot)
+            slot.reset(new DerivedIndex);
+        if (slot->m_store == &store && slot->m_uid == store.uid()) {
+            if (slot->m_generation != store.generation())
+                slot->bind(store);
+            slot->m_lastUse = s.clock;
+            return *slot;
+        }
+        if (!oldest || slot->m_lastUse < oldest->m_lastUse)
+            oldest = slot.get();
+    }
+    oldest->bind(store);
+    oldest->m_lastUse = s.clock;
+    return *oldest;
+}
+
+void DerivedIndex::bind(const RecordStore &store)
+{
+    clear();
+    m_store = &store;
+    m_uid = store.uid();
+    m_generation = store.generation();
+}
+
+void DerivedIndex::clear()
+{
+    m_dealsBuilt = m_costsBuilt = m_paymentsBuilt = m_leadMatchBuilt = false;
+    m_activeDealsByCar.clear();
+    m_activeDealsByCustomer.clear();
+    m_refurbByCar.clear();
+    m_receivedByDeal.clear();
+    m_leadMatch = LeadMatchIndex();
+}
+
+void DerivedIndex::buildDeals()
+{
+    m_dealsBuilt = true;
+    const Table *deals = m_store->findTable(u"deals"_s);
+    if (!deals)
+        return;
+    for (const Record &deal : *deals) {
+        if (isCancelled(deal))
+            continue;
+        if (const QString *car = refId(deal, u"car"))
+            m_activeDealsByCar[*car].append(&deal);
+        if (const QString *customer = refId(deal, u"customer"))
+            ++m_activeDealsByCustomer[*customer];
+    }
+}
+
+void DerivedIndex::buildCosts()
+{
+    m_costsBuilt = true;
+    const Table *costs = m_store->findTable(u"costs"_s);
+    if (!costs)
+        return;
+    for (const Record &cost : *costs)
+        if (const QString *car = refId(cost, u"car"))
+            m_refurbByCar[*car] += numberValue(cost, u"amount");
+}
+
+void DerivedIndex::buildPayments()
+{
+    m_paymentsBuilt = true;
+    const Table *payments = m_store->findTable(u"payments"_s);
+    if (!payments)
+        return;
+    for (const Record &payment : *payments)
+        if (const QString *deal = refId(payment, u"deal"))
+            m_receivedByDeal[*deal] += numberValue(payment, u"amount");
+}
+
+void DerivedIndex::buildLeadMatch()
+{
+    m_leadMatchBuilt = true;
+    const Table *cars = m_store->findTable(u"cars"_s);
+    if (!cars)
+        return;
+    LeadMatchIndex &ix = m_leadMatch;
+    for (const Record &car : *cars) {
+        if (activeDealsOfCar(car.id))
+            continue; // booked or sold
+        LeadMatchCar c;
+        c.makeLower = textValue(car, u"make").toLower();
+        const QString model = textValue(car, u"model").toLower();
+        const qsizetype space = model.indexOf(u' ');
+        c.modelFirstWordLower = space < 0 ? model : model.left(space);
+        c.asking = numberValue(car, u"asking");
+        c.title = textValue(car, u"title");
+        const int at = int(ix.cars.size());
+        if (c.makeLower.isEmpty() || c.modelFirstWordLower.isEmpty()) {
+            ix.matchAnything.push_back(at);
+        } else {
+            ix.positionsByKey[c.makeLower].push_back(at);
+            if (c.modelFirstWordLower != c.makeLower)
+                ix.positionsByKey[c.modelFirstWordLower].push_back(at);
+            ix.longestKey = std::max({ix.longestKey, c.makeLower.size(), c.modelFirstWordLower.size()});
+        }
+        ix.cars.push_back(std::move(c));
+    }
+}
+
+const QList<const Record *> *DerivedIndex::activeDealsOfCar(const QString &carId)
+{
+    if (!m_dealsBuilt)
+        buildDeals();
+    const auto it = m_activeDealsByCar.constFind(carId);
+    return it == m_activeDealsByCar.cend() ? nullptr : &*it;
+}
+
+double DerivedIndex::refurbCostOfCar(const QString &carId)
+{
+    if (!m_costsBuilt)
+        buildCosts();
+    return m_refurbByCar.value(carId, 0.0);
+}
+
+double DerivedIndex::receivedOfDeal(const QString &dealId)
+{
+    if (!m_paymentsBuilt)
+        buildPayments();
+    return m_receivedByDeal.value(dealId, 0.0);
+}
+
+qint64 DerivedIndex::activeDealCountOfCustomer(const QString &customerId)
+{
+    if (!m_dealsBuilt)
+        buildDeals();
+    return m_activeDealsByCustomer.value(customerId, 0);
+}
+
+const LeadMatchIndex &DerivedIndex::leadMatch()
+{
+    if (!m_leadMatchBuilt)
+        buildLeadMatch();
+    return m_leadMatch;
+}
