@@ -1,11 +1,61 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Tarnwell
+import "../../ui/qml"
 
-Item {
+// The root view: the theme, the locale and the direction of the whole interface; the
+// loading view until the data is read, then the home screen for good.
+Pane {
     id: root
-    Label {
-        anchors.centerIn: parent
-        text: App.loaded ? "Tarnwell" : "Loading…"
+    objectName: "appRoot"
+    padding: 0
+    font.family: Theme.fontFamily
+    locale: Qt.locale(Tr.language)
+    LayoutMirroring.enabled: Tr.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    // Popups, drawers and tooltips live in the window's overlay, outside this tree:
+    // mirror it as well.
+    Binding {
+        target: root.Overlay.overlay
+        property: "LayoutMirroring.enabled"
+        value: Tr.rightToLeft
+        when: root.Overlay.overlay !== null
+    }
+    Binding {
+        target: root.Overlay.overlay
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+        when: root.Overlay.overlay !== null
+    }
+
+    // Once the home screen is shown it stays.
+    property bool homeShown: false
+    Component.onCompleted: if (App.loaded) homeShown = true
+    Connections {
+        target: App
+        function onChanged() { if (App.loaded) root.homeShown = true }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.homeShown ? homeScreen : loadingView
+    }
+
+    Component { id: loadingView; LoadingView {} }
+    Component { id: homeScreen; HomeScreen {} }
+
+    SnackbarHost {
+        anchors.fill: parent
+        z: 10
     }
 }
