@@ -28,6 +28,7 @@ class UiTheme : public QObject {
     TARNWELL_THEME_COLOUR(surface)
     TARNWELL_THEME_COLOUR(onSurface)
     TARNWELL_THEME_COLOUR(surfaceVariant)
+    TARNWELL_THEME_COLOUR(surfaceContainerLow)
     TARNWELL_THEME_COLOUR(surfaceContainer)
     TARNWELL_THEME_COLOUR(surfaceContainerHigh)
     TARNWELL_THEME_COLOUR(outline)
@@ -69,6 +70,7 @@ public:
     QColor surface() const { return mix(&ColourScheme::surface); }
     QColor onSurface() const { return mix(&ColourScheme::onSurface); }
     QColor surfaceVariant() const { return mix(&ColourScheme::surfaceVariant); }
+    QColor surfaceContainerLow() const { return mix(&ColourScheme::surfaceContainerLow); }
     QColor surfaceContainer() const { return mix(&ColourScheme::surfaceContainer); }
     QColor surfaceContainerHigh() const { return mix(&ColourScheme::surfaceContainerHigh); }
     QColor outline() const { return mix(&ColourScheme::outline); }

@@ -15,13 +15,21 @@ Pane {
     LayoutMirroring.enabled: Tr.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.theme: materialTheme
     Material.primary: Theme.primary
     Material.accent: Theme.primary
     Material.background: Theme.pageBackground
     Material.foreground: Theme.onSurface
 
     background: Rectangle { color: Theme.pageBackground }
+
+    // Popups take their style from the window, not from the item that opens them.
+    readonly property int materialTheme: Theme.dark ? Material.Dark : Material.Light
+    Binding { target: root.Window.window; property: "Material.theme"; value: root.materialTheme; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.primary"; value: Theme.primary; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.accent"; value: Theme.primary; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.background"; value: Theme.surface; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.foreground"; value: Theme.onSurface; when: root.Window.window !== null }
 
     // Popups, drawers and tooltips live in the window's overlay, outside this tree:
     // mirror it as well.

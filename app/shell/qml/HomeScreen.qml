@@ -97,6 +97,8 @@ Item {
         height: home.height
         interactive: !vm.wide
         locale: Qt.locale(Tr.language)
+        Overlay.modal: Rectangle { color: Theme.alpha("#000000", 0.32) }
+        background: Rectangle { color: Theme.surfaceContainerLow }
 
         ListView {
             id: drawerList

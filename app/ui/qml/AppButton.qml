@@ -29,13 +29,13 @@ Button {
             visible: button.iconName !== ""
             name: button.iconName
             size: 18
-            color: button.contentColor
+            color: button.enabled ? button.contentColor : Theme.onSurface
             anchors.verticalCenter: parent.verticalCenter
         }
         Label {
             text: button.text
             font: button.font
-            color: button.contentColor
+            color: button.enabled ? button.contentColor : Theme.onSurface
             elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -15,7 +15,7 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, empty.width - 32)
+        width: Math.max(0, Math.min(Math.max(56, titleText.implicitWidth, messageText.implicitWidth), empty.width - 32))
         spacing: 8
         Icon {
             name: empty.icon
@@ -24,21 +24,23 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
         }
         Label {
+            id: titleText
             objectName: "emptyTitle"
             text: empty.title
             font.pixelSize: 16
             font.weight: Font.Medium
-            width: Math.min(implicitWidth, column.width)
+            width: column.width
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             anchors.horizontalCenter: parent.horizontalCenter
         }
         Label {
+            id: messageText
             objectName: "emptyMessage"
             text: empty.message
             font.pixelSize: 14
             color: Theme.mutedText
-            width: Math.min(implicitWidth, column.width)
+            width: column.width
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             anchors.horizontalCenter: parent.horizontalCenter
