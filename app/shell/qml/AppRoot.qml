@@ -1,11 +1,69 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Tarnwell
+import "../../ui/qml"
 
-Item {
+// The root view: the theme, the locale and the direction of the whole interface; the
+// loading view until the data is read, then the home screen for good.
+Pane {
     id: root
-    Label {
-        anchors.centerIn: parent
-        text: App.loaded ? "Tarnwell" : "Loading…"
+    objectName: "appRoot"
+    padding: 0
+    font.family: Theme.fontFamily
+    locale: Qt.locale(Tr.language)
+    LayoutMirroring.enabled: Tr.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Material.theme: materialTheme
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    // Popups take their style from the window, not from the item that opens them.
+    readonly property int materialTheme: Theme.dark ? Material.Dark : Material.Light
+    Binding { target: root.Window.window; property: "Material.theme"; value: root.materialTheme; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.primary"; value: Theme.primary; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.accent"; value: Theme.primary; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.background"; value: Theme.surface; when: root.Window.window !== null }
+    Binding { target: root.Window.window; property: "Material.foreground"; value: Theme.onSurface; when: root.Window.window !== null }
+
+    // Popups, drawers and tooltips live in the window's overlay, outside this tree:
+    // mirror it as well.
+    Binding {
+        target: root.Overlay.overlay
+        property: "LayoutMirroring.enabled"
+        value: Tr.rightToLeft
+        when: root.Overlay.overlay !== null
+    }
+    Binding {
+        target: root.Overlay.overlay
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+        when: root.Overlay.overlay !== null
+    }
+
+    // Once the home screen is shown it stays.
+    property bool homeShown: false
+    Component.onCompleted: if (App.loaded) homeShown = true
+    Connections {
+        target: App
+        function onChanged() { if (App.loaded) root.homeShown = true }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.homeShown ? homeScreen : loadingView
+    }
+
+    Component { id: loadingView; LoadingView {} }
+    Component { id: homeScreen; HomeScreen {} }
+
+    SnackbarHost {
+        anchors.fill: parent
+        z: 10
     }
 }

@@ -1,0 +1,18 @@
+#include "shell/app_root.h"
+
+#include "model/definitions.h"
+#include "shell/app_controller.h"
+#include "shell/home_view_model.h"
+
+#include <QQmlEngine>
+
+QString appWindowTitle(const AppDefinition &definition)
+{
+    return definition.displayName + QStringLiteral(" \u2013 velmora");
+}
+
+void registerShellQml(AppController *controller)
+{
+    qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
+    qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
+}

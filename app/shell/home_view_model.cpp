@@ -1,0 +1,155 @@
+#include "shell/home_view_model.h"
+
+#include "model/definitions.h"
+#include "shell/app_controller.h"
+#include "text/translate.h"
+#include "ui/translator_bridge.h"
+
+#include <QFile>
+
+QString destinationKindName(HomeDestination::Kind kind)
+{
+    switch (kind) {
+    case HomeDestination::Kind::dashboard:
+        return QStringLiteral("dashboard");
+    case HomeDestination::Kind::collection:
+        return QStringLiteral("collection");
+    case HomeDestination::Kind::reports:
+        return QStringLiteral("reports");
+    case HomeDestination::Kind::settings:
+        return QStringLiteral("settings");
+    }
+    return {};
+}
+
+std::vector<HomeDestination> homeDestinations(const AppDefinition &definition)
+{
+    using Kind = HomeDestination::Kind;
+    std::vector<HomeDestination> list;
+    list.push_back({Kind::dashboard, translate(QStringLiteral("Dashboard")), QStringLiteral("dashboard"), {}});
+    for (const auto &collection : definition.collections)
+        if (collection.showInNavigation)
+            list.push_back({Kind::collection, translate(collection.pluralLabel), collection.icon, collection.key});
+    if (!definition.reports.empty())
+        list.push_back({Kind::reports, translate(QStringLiteral("Reports")), QStringLiteral("insert_chart_outlined"), {}});
+    list.push_back({Kind::settings, translate(QStringLiteral("Settings")), QStringLiteral("settings"), {}});
+    return list;
+}
+
+HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent) {}
+
+void HomeViewModel::setController(AppController *controller)
+{
+    if (m_controller == controller)
+        return;
+    m_controller = controller;
+    rebuildDestinations();
+    Q_EMIT controllerChanged();
+}
+
+QObject *HomeViewModel::controllerObject() const
+{
+    return m_controller.data();
+}
+
+void HomeViewModel::setControllerObject(QObject *controller)
+{
+    setController(qobject_cast<AppController *>(controller));
+}
+
+QObject *HomeViewModel::translatorObject() const
+{
+    return m_translator.data();
+}
+
+void HomeViewModel::setTranslatorObject(QObject *translator)
+{
+    auto *bridge = qobject_cast<TranslatorBridge *>(translator);
+    if (m_translator == bridge)
+        return;
+    if (m_translator)
+        disconnect(m_translator, nullptr, this, nullptr);
+    m_translator = bridge;
+    // Labels are translated: build them again in the new language.
+    if (bridge)
+        connect(bridge, &TranslatorBridge::revisionChanged, this, &HomeViewModel::rebuildDestinations);
+    rebuildDestinations();
+}
+
+void HomeViewModel::setWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    Q_EMIT layoutChanged();
+}
+
+void HomeViewModel::rebuildDestinations()
+{
+    const auto before = selectedDestination();
+    m_destinations = m_controller && m_controller->definition ? homeDestinations(*m_controller->definition)
+                                                             : std::vector<HomeDestination>{};
+    if (m_selectedIndex >= int(m_destinations.size()))
+        m_selectedIndex = 0;
+    Q_EMIT destinationsChanged();
+    if (selectedDestination() != before)
+        Q_EMIT selectedDestinationChanged();
+}
+
+QVariantList HomeViewModel::destinations() const
+{
+    QVariantList list;
+    for (const auto &d : m_destinations)
+        list.append(QVariantMap{{QStringLiteral("kind"), destinationKindName(d.kind)},
+                                {QStringLiteral("label"), d.label},
+                                {QStringLiteral("icon"), d.icon},
+                                {QStringLiteral("collectionKey"), d.collectionKey}});
+    return list;
+}
+
+QVariantMap HomeViewModel::selectedDestination() const
+{
+    if (m_selectedIndex < 0 || m_selectedIndex >= int(m_destinations.size()))
+        return {};
+    const auto &d = m_destinations[size_t(m_selectedIndex)];
+    return {{QStringLiteral("index"), m_selectedIndex},
+            {QStringLiteral("kind"), destinationKindName(d.kind)},
+            {QStringLiteral("label"), d.label},
+            {QStringLiteral("icon"), d.icon},
+            {QStringLiteral("collectionKey"), d.collectionKey}};
+}
+
+QString HomeViewModel::title() const
+{
+    return m_controller && m_controller->definition ? m_controller->definition->displayName : QString();
+}
+
+QString HomeViewModel::icon() const
+{
+    return m_controller && m_controller->definition ? m_controller->definition->icon : QString();
+}
+
+QUrl HomeViewModel::collectionScreenUrl() const
+{
+    static const QUrl url = QFile::exists(QStringLiteral(":/tarnwell/screens/qml/CollectionScreen.qml"))
+                                ? QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/CollectionScreen.qml"))
+                                : QUrl();
+    return url;
+}
+
+void HomeViewModel::selectDestination(int index)
+{
+    // An index past the list (or before it) shows the first destination.
+    const int next = index >= 0 && index < int(m_destinations.size()) ? index : 0;
+    if (next == m_selectedIndex)
+        return;
+    m_selectedIndex = next;
+    Q_EMIT selectedIndexChanged();
+    Q_EMIT selectedDestinationChanged();
+}
+
+void HomeViewModel::selectDestinationFromDrawer(int index)
+{
+    Q_EMIT closeDrawerRequested();
+    selectDestination(index);
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwell
+import "../../ui/qml"
+
+// The main page: header on top, one destination below; a navigation rail beside the page
+// when the window is wide, a drawer when it is narrow.
+Item {
+    id: home
+    objectName: "homeScreen"
+
+    HomeViewModel {
+        id: vm
+        objectName: "homeViewModel"
+        controller: App
+        translator: Tr
+        width: home.width
+    }
+
+    function showSelectedPage() {
+        const d = vm.selectedDestination
+        page.source = ""
+        page.sourceComponent = undefined
+        if (d.kind === "collection" && vm.collectionScreenUrl.toString() !== "")
+            page.setSource(vm.collectionScreenUrl, { collectionKey: d.collectionKey })
+        else
+            page.sourceComponent = placeholder
+    }
+
+    Component.onCompleted: showSelectedPage()
+
+    Connections {
+        target: vm
+        function onSelectedIndexChanged() { home.showSelectedPage() }
+        function onCloseDrawerRequested() { drawer.close() }
+    }
+
+    HeaderBar {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: vm.title
+        iconName: vm.icon
+        showMenuButton: !vm.wide
+        onMenuClicked: drawer.open()
+    }
+
+    NavigationRail {
+        id: rail
+        objectName: "navigationRail"
+        visible: vm.wide
+        extended: vm.railExtended
+        width: visible ? implicitWidth : 0
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        model: vm.destinations
+        currentIndex: vm.selectedIndex
+        onActivated: (index) => vm.selectDestination(index)
+    }
+
+    Rectangle {
+        id: divider
+        visible: vm.wide
+        width: visible ? 1 : 0
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: rail.right
+        color: Theme.outlineVariant
+    }
+
+    Loader {
+        id: page
+        objectName: "pageArea"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: divider.right
+        anchors.right: parent.right
+    }
+
+    Component {
+        id: placeholder
+        EmptyStateMessage {
+            objectName: "placeholderPage"
+            icon: vm.selectedDestination.icon ?? ""
+            title: vm.selectedDestination.label ?? ""
+            message: ""
+        }
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "navigationDrawer"
+        edge: Tr.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
+        width: Math.min(300, home.width * 0.8)
+        height: home.height
+        interactive: !vm.wide
+        locale: Qt.locale(Tr.language)
+        Overlay.modal: Rectangle { color: Theme.alpha("#000000", 0.32) }
+        background: Rectangle { color: Theme.surfaceContainerLow }
+
+        ListView {
+            id: drawerList
+            anchors.fill: parent
+            anchors.topMargin: 12
+            clip: true
+            model: vm.destinations
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "drawerEntry" + index
+                width: drawerList.width
+                highlighted: index === vm.selectedIndex
+                onClicked: vm.selectDestinationFromDrawer(index)
+                contentItem: Row {
+                    spacing: 16
+                    Icon {
+                        name: modelData.icon
+                        color: highlighted ? Theme.primary : Theme.mutedText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        text: modelData.label
+                        width: drawerList.width - 24 - 16 - 32
+                        elide: Text.ElideRight
+                        color: highlighted ? Theme.primary : Theme.onSurface
+                        font.weight: highlighted ? Font.DemiBold : Font.Normal
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+}

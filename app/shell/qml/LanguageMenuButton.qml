@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwell
+import "../../ui/qml"
+
+// The header's language menu: one checked item per interface language, by native name.
+// Takes no room until the translations are ready.
+Item {
+    id: root
+    objectName: "languageMenuButton"
+    visible: Tr.translationsReady
+    implicitWidth: visible ? button.implicitWidth : 0
+    implicitHeight: visible ? button.implicitHeight : 0
+
+    ToolButton {
+        id: button
+        anchors.centerIn: parent
+        contentItem: Icon { name: "translate"; color: Theme.onSurface }
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: Tr.t("Language")
+        onClicked: menu.open()
+
+        Menu {
+            id: menu
+            objectName: "languageMenu"
+            y: button.height
+            x: mirrored ? 0 : button.width - width
+            locale: Qt.locale(Tr.language)
+
+            Instantiator {
+                model: Tr.languageOptions
+                delegate: MenuItem {
+                    required property var modelData
+                    objectName: "language_" + modelData.code
+                    text: modelData.nativeName
+                    checkable: true
+                    checked: modelData.code === Tr.language
+                    onTriggered: {
+                        // Keep the mark on the current language, whatever the toggle did.
+                        checked = Qt.binding(() => modelData.code === Tr.language)
+                        Tr.setLanguage(modelData.code)
+                    }
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
+            }
+        }
+    }
+}

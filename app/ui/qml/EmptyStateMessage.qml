@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwell
+
+// Centred icon, title and message (texts already translated; the message may be empty).
+Item {
+    id: empty
+    property string icon
+    property string title
+    property string message
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: Math.max(0, Math.min(Math.max(56, titleText.implicitWidth, messageText.implicitWidth), empty.width - 32))
+        spacing: 8
+        Icon {
+            name: empty.icon
+            size: 56
+            color: Theme.mutedText
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        Label {
+            id: titleText
+            objectName: "emptyTitle"
+            text: empty.title
+            font.pixelSize: 16
+            font.weight: Font.Medium
+            width: column.width
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        Label {
+            id: messageText
+            objectName: "emptyMessage"
+            text: empty.message
+            font.pixelSize: 14
+            color: Theme.mutedText
+            width: column.width
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#include "ui/ui_setup.h"
+
+#include "ui/snackbar.h"
+#include "ui/toolkit_translator.h"
+#include "ui/translator_bridge.h"
+#include "ui/ui_theme.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+namespace {
+QString addFont(const QString &resource)
+{
+    const int id = QFontDatabase::addApplicationFont(resource);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty()) {
+        qWarning().noquote() << "Font missing from the resources:" << resource;
+        return {};
+    }
+    return families.first();
+}
+} // namespace
+
+UiFonts loadApplicationFonts()
+{
+    static const UiFonts fonts = [] {
+        UiFonts f;
+        f.textFamily = addFont(QStringLiteral(":/assets/fonts/PublicSans-Regular.ttf"));
+        addFont(QStringLiteral(":/assets/fonts/PublicSans-Bold.ttf"));
+        f.iconFamily = addFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+        if (f.textFamily.isEmpty())
+            f.textFamily = QGuiApplication::font().family();
+        if (f.iconFamily.isEmpty())
+            f.iconFamily = QStringLiteral("Material Icons");
+        QFont appFont = QGuiApplication::font();
+        appFont.setFamily(f.textFamily);
+        QGuiApplication::setFont(appFont);
+        return f;
+    }();
+    return fonts;
+}
+
+UiServices createUiServices(QObject *parent, SystemAppearance *appearance, LanguageSource languages)
+{
+    const UiFonts fonts = loadApplicationFonts();
+    UiServices s;
+    s.theme = new UiTheme(appearance, fonts.textFamily, fonts.iconFamily, parent);
+    s.translator = new TranslatorBridge(std::move(languages), parent);
+    s.snackbar = new Snackbar(parent);
+    s.toolkitTranslator = new ToolkitTranslator(parent);
+    QCoreApplication::installTranslator(s.toolkitTranslator);
+    qmlRegisterSingletonInstance("Tarnwell", 1, 0, "Theme", s.theme);
+    qmlRegisterSingletonInstance("Tarnwell", 1, 0, "Tr", s.translator);
+    qmlRegisterSingletonInstance("Tarnwell", 1, 0, "Snackbar", s.snackbar);
+    return s;
+}

@@ -1,0 +1,203 @@
+#include "shell/app_controller.h"
+#include "shell/ui_fixture.h"
+#include "support/test_util.h"
+#include "text/translate.h"
+#include "ui/translator_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+namespace {
+// Runs queued work, deferred deletions included, so replaced items are gone.
+void settle()
+{
+    processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    processEvents();
+}
+
+class AppRootUi : public ::testing::Test {
+protected:
+    void SetUp() override { env.reset(); }
+    void TearDown() override
+    {
+        view.reset();
+        settle();
+        setTranslateHook({});
+        env.reset();
+        EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
+    }
+
+    QQuickItem *root() const { return view->rootObject(); }
+    QObject *find(const QString &name) const { return findObject(root(), name); }
+    void finishLoading()
+    {
+        env.controller->loaded = true;
+        env.controller->notify();
+        settle();
+    }
+
+    UiEnvironment &env = UiEnvironment::get();
+    QmlWarningTrap trap;
+    std::unique_ptr<QQuickView> view;
+};
+
+QObject *menuItem(QObject *menu, int index)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+bool isShown(QObject *object)
+{
+    auto *item = qobject_cast<QQuickItem *>(object);
+    return item && item->isVisible();
+}
+} // namespace
+
+TEST_F(AppRootUi, LoadingViewThenHomeScreenForGood)
+{
+    view = showAppRoot(1280, 720);
+    ASSERT_TRUE(root());
+    EXPECT_TRUE(isShown(find(u"loadingView"_qs)));
+    EXPECT_EQ(find(u"homeScreen"_qs), nullptr);
+    EXPECT_EQ(find(u"headerBar"_qs), nullptr);
+
+    finishLoading();
+    EXPECT_EQ(find(u"loadingView"_qs), nullptr);
+    EXPECT_TRUE(isShown(find(u"homeScreen"_qs)));
+    EXPECT_EQ(find(u"headerTitle"_qs)->property("text").toString(), u"Tarnwell"_qs);
+    EXPECT_TRUE(isShown(find(u"placeholderPage"_qs))); // the dashboard, for now
+
+    // A later notification never brings the loading view back.
+    env.controller->loaded = false;
+    env.controller->notify();
+    settle();
+    EXPECT_TRUE(isShown(find(u"homeScreen"_qs)));
+}
+
+TEST_F(AppRootUi, LayoutFollowsTheWindowWidth)
+{
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    auto *rail = find(u"navigationRail"_qs);
+    ASSERT_TRUE(rail);
+    EXPECT_TRUE(isShown(rail));
+    EXPECT_TRUE(rail->property("extended").toBool());
+    EXPECT_FALSE(isShown(find(u"drawerButton"_qs)));
+
+    view->resize(1000, 720);
+    settle();
+    EXPECT_TRUE(isShown(rail));
+    EXPECT_FALSE(rail->property("extended").toBool());
+
+    view->resize(800, 720);
+    settle();
+    EXPECT_FALSE(isShown(rail));
+    EXPECT_TRUE(isShown(find(u"drawerButton"_qs)));
+}
+
+TEST_F(AppRootUi, DrawerClosesBeforeThePageChanges)
+{
+    view = showAppRoot(800, 600);
+    finishLoading();
+    auto *drawer = find(u"navigationDrawer"_qs);
+    auto *vm = find(u"homeViewModel"_qs);
+    ASSERT_TRUE(drawer && vm);
+    QMetaObject::invokeMethod(drawer, "open");
+    ASSERT_TRUE(waitUntil([&] { return drawer->property("opened").toBool(); }));
+
+    QStringList order;
+    SignalRecorder closing(u"close"_qs, &order);
+    SignalRecorder selecting(u"select"_qs, &order);
+    QObject::connect(drawer, SIGNAL(aboutToHide()), &closing, SLOT(record()));
+    QObject::connect(vm, SIGNAL(selectedIndexChanged()), &selecting, SLOT(record()));
+
+    auto *entry = find(u"drawerEntry2"_qs);
+    ASSERT_TRUE(entry);
+    QMetaObject::invokeMethod(entry, "clicked");
+    EXPECT_EQ(order, (QStringList{u"close"_qs, u"select"_qs}));
+    EXPECT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }));
+    settle();
+    EXPECT_EQ(vm->property("selectedIndex").toInt(), 2);
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Deals"_qs);
+}
+
+TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
+{
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    auto *menu = find(u"languageMenu"_qs);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->property("count").toInt(), 17);
+    auto checkedCodes = [&] {
+        QStringList codes;
+        for (int i = 0; i < 17; ++i) {
+            QObject *item = menuItem(menu, i);
+            if (item && item->property("checked").toBool())
+                codes << item->objectName();
+        }
+        return codes;
+    };
+    EXPECT_EQ(checkedCodes(), QStringList{u"language_en"_qs});
+
+    auto *title = qobject_cast<QQuickItem *>(find(u"headerTitle"_qs));
+    ASSERT_TRUE(title);
+    const double leftToRightX = title->mapToScene(QPointF(0, 0)).x();
+    EXPECT_LT(leftToRightX, 200);
+
+    QMetaObject::invokeMethod(menu, "open");
+    settle();
+    QObject *arabic = menuItem(menu, 1);
+    ASSERT_TRUE(arabic);
+    EXPECT_EQ(arabic->property("text").toString(), u"العربية"_qs);
+    QMetaObject::invokeMethod(arabic, "triggered");
+    settle();
+
+    EXPECT_EQ(env.ui.translator->language(), u"ar"_qs);
+    EXPECT_EQ(checkedCodes(), QStringList{u"language_ar"_qs});
+    // The header runs from the right now, and so do the popups.
+    EXPECT_GT(title->mapToScene(QPointF(title->width(), 0)).x(), 1280 - 200);
+    EXPECT_EQ(find(u"navigationDrawer"_qs)->property("edge").toInt(), int(Qt::RightEdge));
+    EXPECT_TRUE(menu->property("mirrored").toBool());
+    auto *drawer = find(u"navigationDrawer"_qs);
+    QMetaObject::invokeMethod(drawer, "open");
+    ASSERT_TRUE(waitUntil([&] { return drawer->property("opened").toBool(); }));
+    EXPECT_TRUE(drawer->property("mirrored").toBool());
+    auto *drawerContent = drawer->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(drawerContent);
+    EXPECT_GT(drawerContent->mapToScene(QPointF(0, 0)).x(), 1280 - 400); // at the right edge
+    QMetaObject::invokeMethod(drawer, "close");
+    ASSERT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }));
+
+    QMetaObject::invokeMethod(find(u"language_de"_qs), "triggered");
+    settle();
+    EXPECT_LT(title->mapToScene(QPointF(0, 0)).x(), 200);
+    QMetaObject::invokeMethod(menu, "open");
+    settle();
+    EXPECT_FALSE(menu->property("mirrored").toBool());
+}
+
+TEST_F(AppRootUi, TextsFollowTheLanguage)
+{
+    setTranslateHook([this](const QString &key, const TranslationParams &params) {
+        if (env.ui.translator->language() == u"de"_qs && key == u"Deals"_qs)
+            return u"Geschäfte"_qs;
+        return initialTranslateHook(key, params);
+    });
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    auto *vm = find(u"homeViewModel"_qs);
+    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 2));
+    settle();
+    auto *placeholder = find(u"placeholderPage"_qs);
+    EXPECT_EQ(placeholder->property("title").toString(), u"Deals"_qs);
+
+    env.ui.translator->setLanguage(u"de"_qs);
+    settle();
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Geschäfte"_qs);
+    // The page itself was kept: the selection did not change.
+    EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
+}

@@ -1,0 +1,161 @@
+#include "shell/ui_fixture.h"
+
+#include "platform/system_appearance.h"
+#include "shell/app_controller.h"
+#include "shell/app_root.h"
+#include "support/test_util.h"
+#include "ui/ui_theme.h"
+#include "ui/translator_bridge.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+
+namespace {
+FieldDefinition field(const QString &key, FieldType type, QStringList options = {})
+{
+    FieldDefinition f;
+    f.key = key;
+    f.label = key;
+    f.type = type;
+    f.options = std::move(options);
+    return f;
+}
+
+CollectionDefinition collection(const QString &key, const QString &plural, const QString &icon, bool shown)
+{
+    CollectionDefinition c;
+    c.key = key;
+    c.pluralLabel = plural;
+    c.singularLabel = plural;
+    c.icon = icon;
+    c.showInNavigation = shown;
+    c.fields = {field(QStringLiteral("title"), FieldType::text)};
+    c.titleField = QStringLiteral("title");
+    return c;
+}
+
+QMutex warningsLock;
+QStringList capturedWarnings;
+int trapDepth = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void trapHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString category = QString::fromUtf8(context.category ? context.category : "");
+    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js")
+                         || category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String("qrc:/"))
+                         || message.contains(QLatin1String("QML"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml) {
+        QMutexLocker lock(&warningsLock);
+        capturedWarnings.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+AppDefinition shellTestDefinition(bool withReports)
+{
+    AppDefinition d;
+    d.id = QStringLiteral("tarnwell");
+    d.displayName = QStringLiteral("Tarnwell");
+    d.icon = QStringLiteral("directions_car");
+    d.defaultCurrency = QStringLiteral("Rs");
+    d.collections = {collection(QStringLiteral("cars"), QStringLiteral("Stock"), QStringLiteral("directions_car"), true),
+                     collection(QStringLiteral("costs"), QStringLiteral("Costs"), QStringLiteral("build"), false),
+                     collection(QStringLiteral("deals"), QStringLiteral("Deals"), QStringLiteral("handshake"), true),
+                     collection(QStringLiteral("customers"), QStringLiteral("Customers"), QStringLiteral("person_outline"), true)};
+    if (withReports)
+        d.reports.push_back(ReportDefinition{QStringLiteral("Profit by car"), QString(), {}});
+    return d;
+}
+
+UiEnvironment &UiEnvironment::get()
+{
+    static UiEnvironment *env = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        auto *e = new UiEnvironment;
+        e->definition = shellTestDefinition();
+        e->controller = new AppController(QCoreApplication::instance());
+        e->controller->definition = &e->definition;
+        e->appearance = new SystemAppearance(false, e->controller);
+        e->ui = createUiServices(e->controller, e->appearance, standaloneLanguageSource());
+        e->ui.theme->setAnimated(false);
+        registerShellQml(e->controller);
+        e->engine = new QQmlEngine(e->controller);
+        return e;
+    }();
+    return *env;
+}
+
+void UiEnvironment::reset()
+{
+    controller->loaded = false;
+    appearance->setDark(false);
+    ui.translator->setLanguage(QStringLiteral("en"));
+}
+
+QmlWarningTrap::QmlWarningTrap()
+{
+    QMutexLocker lock(&warningsLock);
+    if (trapDepth++ == 0) {
+        capturedWarnings.clear();
+        previousHandler = qInstallMessageHandler(trapHandler);
+    }
+}
+
+QmlWarningTrap::~QmlWarningTrap()
+{
+    QMutexLocker lock(&warningsLock);
+    if (--trapDepth == 0)
+        qInstallMessageHandler(previousHandler);
+}
+
+QStringList QmlWarningTrap::warnings() const
+{
+    QMutexLocker lock(&warningsLock);
+    return capturedWarnings;
+}
+
+std::unique_ptr<QQuickView> showAppRoot(int width, int height)
+{
+    auto &env = UiEnvironment::get();
+    auto view = std::make_unique<QQuickView>(env.engine, nullptr);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(width, height);
+    view->setSource(appRootUrl());
+    view->show();
+    processEvents();
+    return view;
+}
+
+namespace {
+QObject *findObjectIn(QObject *root, const QString &name, QSet<QObject *> &seen)
+{
+    if (!root || seen.contains(root))
+        return nullptr;
+    seen.insert(root);
+    if (root->objectName() == name)
+        return root;
+    QObjectList next = root->children();
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *child : item->childItems())
+            next.append(child);
+    // Popups keep their content in their own item.
+    if (!qobject_cast<QQuickItem *>(root) && root->metaObject()->indexOfProperty("contentItem") >= 0)
+        next.append(root->property("contentItem").value<QQuickItem *>());
+    for (QObject *child : next)
+        if (QObject *found = findObjectIn(child, name, seen))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QObject *findObject(QObject *root, const QString &name)
+{
+    QSet<QObject *> seen;
+    return findObjectIn(root, name, seen);
+}
