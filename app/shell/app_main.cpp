@@ -6,6 +6,7 @@
 #include "screens/action_form_hook.h"
 #include "shell/app_controller.h"
 #include "shell/app_root.h"
+#include "text/language.h"
 #include "text/translate.h"
 #include "ui/snackbar.h"
 #include "ui/translator_bridge.h"
@@ -24,11 +25,15 @@ void ensureToolkit()
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
-// The interface languages as the UI sees them. Until the language module offers its
-// options and change notification, the UI keeps the choice itself.
+// The interface languages as the UI sees them: the language module's.
 LanguageSource appLanguageSource()
 {
-    return standaloneLanguageSource();
+    LanguageSource source;
+    source.options = [] { return interfaceLanguages(); };
+    source.current = [] { return currentLanguage(); };
+    source.ready = [] { return translationsReady(); };
+    source.choose = [](const QString &code) { detach(setLanguage(code), QStringLiteral("Language change")); };
+    return source;
 }
 } // namespace
 
@@ -44,6 +49,8 @@ AppController *appMain(QQuickView *view)
 
     auto *appearance = createPlatformAppearance(controller);
     const UiServices ui = createUiServices(controller, appearance, appLanguageSource());
+    QObject::connect(&LanguageState::instance(), &LanguageState::changed, ui.translator,
+                     &TranslatorBridge::languageChanged);
     registerShellQml(controller);
     setFailureReporter([snackbar = ui.snackbar](const QString &message) { snackbar->show(message); });
 

@@ -33,7 +33,7 @@ struct Translator {
     bool storeReady = false; // the stored choice is written only after start-up set it up
     bool writing = false;
     bool writeAgain = false;
-    LanguageSource source;
+    LanguageFileSource source;
 };
 
 Translator &translator()
@@ -80,7 +80,7 @@ QCoro::Task<bool> loadNewest(QString code)
     TranslationTable table;
     if (resolved != QStringLiteral("en")) {
         try {
-            const LanguageSource source = t.source ? t.source : LanguageSource(readResource);
+            const LanguageFileSource source = t.source ? t.source : LanguageFileSource(readResource);
             const std::optional<QByteArray> bytes = co_await source(resolved);
             if (bytes)
                 table = parseTable(*bytes);
@@ -233,7 +233,7 @@ bool translationsReady()
     return LanguageState::instance().translationsReady();
 }
 
-void setLanguageSource(LanguageSource source)
+void setLanguageSource(LanguageFileSource source)
 {
     translator().source = std::move(source);
 }

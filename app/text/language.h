@@ -47,8 +47,8 @@ bool translationsReady();
 
 // Reads the raw translation file of a supported non-English code; nothing when it
 // cannot be read. The application reads its resources; tests put their own source.
-using LanguageSource = std::function<QCoro::Task<std::optional<QByteArray>>(QString code)>;
-void setLanguageSource(LanguageSource source); // an empty function restores the resources
+using LanguageFileSource = std::function<QCoro::Task<std::optional<QByteArray>>(QString code)>;
+void setLanguageSource(LanguageFileSource source); // an empty function restores the resources
 // Back to the state before start-up: English, nothing loaded, no stored-choice holder.
 void resetLanguageState();
 
