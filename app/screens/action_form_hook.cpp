@@ -1,10 +1,25 @@
 #include "screens/action_form_hook.h"
 
+#include "screens/page_host.h"
+#include "screens/record_form_model.h"
+#include "text/translate.h"
+
+#include <QDebug>
+
+#include <memory>
+
 namespace {
 ActionFormHook &hook()
 {
     static ActionFormHook h;
     return h;
+}
+
+// Only keeps the map as the form's result; never refuses.
+QCoro::Task<> keepActionFormValues(std::shared_ptr<std::optional<Values>> kept, Values values)
+{
+    *kept = std::move(values);
+    co_return;
 }
 } // namespace
 
@@ -18,7 +33,24 @@ const ActionFormHook &actionFormHook()
     return hook();
 }
 
-QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *, ActionFormRequest)
+QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionFormRequest request)
 {
-    co_return std::nullopt;
+    PageHost *host = pageHost();
+    if (!host) {
+        qWarning() << "No page host to open the action form on";
+        co_return std::nullopt;
+    }
+    auto *screen = qobject_cast<PageModel *>(context);
+    AppController *controller = screen ? screen->controller() : host->controller();
+    auto kept = std::make_shared<std::optional<Values>>();
+    auto *page = new RecordFormModel(
+        translate(request.title), request.saveLabel.isEmpty() ? QStringLiteral("Save") : request.saveLabel,
+        controller, std::move(request.fields), request.initialValues,
+        [kept](Values values) { return keepActionFormValues(kept, std::move(values)); }, host);
+    const PageResult<bool> closed = page->closed();
+    host->pushPage(page);
+    const bool saved = co_await closed;
+    if (!saved)
+        co_return std::nullopt;
+    co_return *kept;
 }

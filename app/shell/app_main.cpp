@@ -4,6 +4,7 @@
 #include "model/async.h"
 #include "platform/system_appearance.h"
 #include "screens/action_form_hook.h"
+#include "screens/record_screen_types.h"
 #include "shell/app_controller.h"
 #include "shell/app_root.h"
 #include "text/language.h"
@@ -52,6 +53,7 @@ AppController *appMain(QQuickView *view)
     QObject::connect(&LanguageState::instance(), &LanguageState::changed, ui.translator,
                      &TranslatorBridge::languageChanged);
     registerShellQml(controller);
+    registerRecordScreenTypes(controller);
     setFailureReporter([snackbar = ui.snackbar](const QString &message) { snackbar->show(message); });
 
     view->setTitle(appWindowTitle(definition));

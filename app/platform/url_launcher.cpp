@@ -1,0 +1,32 @@
+#include "platform/url_launcher.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace {
+class SystemUrlLauncher final : public UrlLauncher {
+public:
+    void openUrl(const QUrl &url) override
+    {
+        if (!QDesktopServices::openUrl(url))
+            qWarning().noquote() << "Could not open" << url.toDisplayString();
+    }
+};
+
+UrlLauncher *&installed()
+{
+    static UrlLauncher *l = nullptr;
+    return l;
+}
+} // namespace
+
+UrlLauncher &urlLauncher()
+{
+    static SystemUrlLauncher system;
+    return installed() ? *installed() : system;
+}
+
+void setUrlLauncher(UrlLauncher *launcher)
+{
+    installed() = launcher;
+}

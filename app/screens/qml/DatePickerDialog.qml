@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A month calendar limited to [firstDate, lastDate]; emits picked(date) for a chosen day.
+Dialog {
+    id: root
+    property date firstDate
+    property date lastDate
+    property date initialDate
+    signal picked(date day)
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    standardButtons: Dialog.Cancel
+    onAboutToShow: {
+        grid.year = initialDate.getFullYear()
+        grid.month = initialDate.getMonth()
+    }
+
+    contentItem: ColumnLayout {
+        RowLayout {
+            ToolButton {
+                text: "‹"
+                onClicked: {
+                    if (grid.month === 0) { grid.month = 11; grid.year -= 1 } else { grid.month -= 1 }
+                }
+                enabled: grid.year > root.firstDate.getFullYear() || grid.month > root.firstDate.getMonth()
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: grid.title
+            }
+            ToolButton {
+                text: "›"
+                onClicked: {
+                    if (grid.month === 11) { grid.month = 0; grid.year += 1 } else { grid.month += 1 }
+                }
+                enabled: grid.year < root.lastDate.getFullYear() || grid.month < root.lastDate.getMonth()
+            }
+        }
+        DayOfWeekRow {
+            locale: grid.locale
+            Layout.fillWidth: true
+        }
+        MonthGrid {
+            id: grid
+            Layout.fillWidth: true
+            onClicked: (day) => {
+                if (day >= root.firstDate && day <= root.lastDate && day.getMonth() === grid.month) {
+                    root.picked(day)
+                    root.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "screens/quick_page_host.h"
+
+#include "screens/page_model.h"
+
+QuickPageHost::QuickPageHost(AppController *controller, QObject *parent) : QObject(parent), m_controller(controller) {}
+
+void QuickPageHost::pushPage(PageModel *page)
+{
+    page->setParent(this);
+    m_pages.append(page);
+    Q_EMIT pagePushed(page);
+}
+
+void QuickPageHost::popPage(PageModel *page)
+{
+    if (!m_pages.removeOne(page))
+        return;
+    Q_EMIT pagePopped(page);
+    page->markClosed();
+    page->deleteLater();
+}
+
+void QuickPageHost::pageRemoved(QObject *page)
+{
+    auto *model = qobject_cast<PageModel *>(page);
+    if (!model || !m_pages.removeOne(model))
+        return;
+    model->markClosed();
+    model->deleteLater();
+}
+
+void QuickPageHost::showSnackbar(const QString &text, int milliseconds)
+{
+    Q_EMIT snackbarRequested(text, milliseconds);
+}
+
+QCoro::Task<bool> QuickPageHost::confirm(QString title, QString text, QString cancelLabel, QString confirmLabel)
+{
+    const int id = m_nextQuestion++;
+    PageResult<bool> result;
+    m_questions.insert(id, result);
+    Q_EMIT confirmRequested(id, title, text, cancelLabel, confirmLabel);
+    co_return co_await result;
+}
+
+void QuickPageHost::answer(int requestId, bool yes)
+{
+    auto it = m_questions.find(requestId);
+    if (it == m_questions.end())
+        return;
+    PageResult<bool> result = *it;
+    m_questions.erase(it);
+    result.complete(yes);
+}

@@ -1,0 +1,477 @@
+#include "screens/record_detail_model.h"
+
+#include "model/async.h"
+#include "platform/url_launcher.h"
+#include "screens/page_host.h"
+#include "screens/print_hook.h"
+#include "screens/record_form_model.h"
+#include "screens/table_card_model.h"
+#include "shell/app_controller.h"
+#include "store/record_operations.h"
+#include "text/translate.h"
+#include "text/value_formatter.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QSet>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace {
+constexpr int snackbarMilliseconds = 4000;
+const QString whatsAppBase = QStringLiteral("https://wa.me/");
+
+// Editor pages complete with whether they saved; the detail screen does not need it.
+QCoro::Task<> ignoreResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+ValueCell cell(const QString &label, const QString &value, std::optional<Colour> colour = std::nullopt)
+{
+    return ValueCell{translate(label), value.isEmpty() ? QStringLiteral("\u2014") : value, colour};
+}
+
+QVariantList cellList(const QList<ValueCell> &cells)
+{
+    QVariantList out;
+    for (const ValueCell &c : cells)
+        out.append(QVariantMap{{QStringLiteral("label"), c.label},
+                               {QStringLiteral("value"), c.value},
+                               {QStringLiteral("colour"), c.colour ? c.colour->name() : QString()}});
+    return out;
+}
+
+bool isChildRelation(const AppDefinition &definition, const CollectionDefinition &child, const QString &parentCollection)
+{
+    Q_UNUSED(definition);
+    if (!child.parentField)
+        return false;
+    const FieldDefinition *f = fieldDefinitionOf(child, *child.parentField);
+    return f && f->type == FieldType::ref && f->refCollection == parentCollection;
+}
+
+// The row text under a child's title: its shown fields and shown computed columns.
+QString rowSummary(const AppController &controller, const CollectionDefinition &c, const Record &r)
+{
+    QStringList parts;
+    for (const FieldDefinition &f : c.fields)
+        if (f.showInList) {
+            const QString t = formatFieldValue(controller, r, f.key);
+            if (!t.isEmpty())
+                parts.append(t);
+        }
+    for (const ComputedColumnDefinition &col : c.computedColumns)
+        if (col.showInList)
+            parts.append(translate(col.label) + QStringLiteral(": ")
+                         + formatComputedValue(controller, col.compute(r, *controller.store), col.isMoney));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+void countChildren(const AppController &controller, const Record &record, QHash<QString, int> &counts,
+                   QSet<QString> &seen)
+{
+    const AppDefinition &def = *controller.definition;
+    for (const RecordReference &ref : referencesTo(def, *controller.store, record)) {
+        if (!isChildRelation(def, *ref.collection, record.collection))
+            continue;
+        const QString id = ref.collection->key + QLatin1Char('/') + ref.record.id;
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        ++counts[ref.collection->key];
+        countChildren(controller, ref.record, counts, seen);
+    }
+}
+} // namespace
+
+bool isActionShown(const ActionDefinition &action, const Record &record, const RecordStore &store)
+{
+    return !action.shownWhen || action.shownWhen(record, store);
+}
+
+QList<const CollectionDefinition *> childCollectionsOf(const AppDefinition &definition, const QString &collection)
+{
+    QList<const CollectionDefinition *> out;
+    for (const CollectionDefinition &c : definition.collections)
+        if (isChildRelation(definition, c, collection))
+            out.append(&c);
+    return out;
+}
+
+bool numberLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a.at(i), cb = b.at(j);
+        const bool da = ca >= u'0' && ca <= u'9', db = cb >= u'0' && cb <= u'9';
+        if (da && db) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a.at(ei) >= u'0' && a.at(ei) <= u'9')
+                ++ei;
+            while (ej < b.size() && b.at(ej) >= u'0' && b.at(ej) <= u'9')
+                ++ej;
+            QStringView ra = QStringView(a).mid(i, ei - i), rb = QStringView(b).mid(j, ej - j);
+            while (ra.size() > 1 && ra.front() == u'0')
+                ra = ra.mid(1);
+            while (rb.size() > 1 && rb.front() == u'0')
+                rb = rb.mid(1);
+            if (ra.size() != rb.size())
+                return ra.size() < rb.size();
+            if (const int c = ra.compare(rb); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+QList<Record> childListOf(const RecordStore &store, const CollectionDefinition &child, const Record &parent)
+{
+    QList<Record> list = childRecords(store, child.key, *child.parentField, Value(parent.id));
+    if (child.newestFirst)
+        std::stable_sort(list.begin(), list.end(), [](const Record &x, const Record &y) {
+            const QString nx = textValue(x, u"number"), ny = textValue(y, u"number");
+            if (nx.isEmpty() || ny.isEmpty())
+                return !nx.isEmpty() && ny.isEmpty();
+            return numberLess(ny, nx);
+        });
+    return list;
+}
+
+QString phoneDigits(const QString &phone)
+{
+    QString out;
+    for (QChar c : phone)
+        if (c >= u'0' && c <= u'9')
+            out.append(c);
+    return out;
+}
+
+QByteArray reminderLink(const ReminderMessage &message)
+{
+    // Everything but letters, digits and - _ . ! ~ * ' ( ) is encoded.
+    return whatsAppBase.toUtf8() + phoneDigits(message.phoneNumber).toLatin1() + "?text="
+           + message.messageText.toUtf8().toPercentEncoding("!~*'()");
+}
+
+QString deleteConsequenceText(const AppController &controller, const Record &record)
+{
+    QHash<QString, int> counts;
+    QSet<QString> seen{record.collection + QLatin1Char('/') + record.id};
+    countChildren(controller, record, counts, seen);
+    QStringList parts;
+    for (const CollectionDefinition &c : controller.definition->collections) {
+        const int n = counts.value(c.key);
+        if (n > 0)
+            parts.append(QString::number(n) + QLatin1Char(' ')
+                         + translate(n == 1 ? c.singularLabel : c.pluralLabel).toLower());
+    }
+    if (parts.isEmpty())
+        return {};
+    QString list = parts.takeLast();
+    if (!parts.isEmpty())
+        list = translate(QStringLiteral("{first} and {last}"),
+                         {{QStringLiteral("first"), parts.join(QStringLiteral(", "))}, {QStringLiteral("last"), list}});
+    return translate(QStringLiteral("This also deletes {list}."), {{QStringLiteral("list"), list}});
+}
+
+void pushRecordDetailPage(AppController *controller, const QString &collection, const QString &id)
+{
+    PageHost *host = pageHost();
+    if (!host) {
+        qWarning() << "No page host to open the record on";
+        return;
+    }
+    host->pushPage(new RecordDetailModel(controller, collection, id, host));
+}
+
+RecordDetailModel::RecordDetailModel(AppController *controller, QString collection, QString id, PageHost *host,
+                                     QObject *parent)
+    : PageModel(controller, host, parent),
+      m_collection(&collectionDefinitionOf(*controller->definition, collection)),
+      m_collectionKey(std::move(collection)), m_recordId(std::move(id))
+{
+    connect(controller, &AppController::changed, this, &RecordDetailModel::rebuild);
+    rebuild();
+}
+
+QUrl RecordDetailModel::pageUrl() const
+{
+    return QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/RecordDetailScreen.qml"));
+}
+
+QString RecordDetailModel::icon() const
+{
+    return m_collection->icon;
+}
+
+QString RecordDetailModel::badgeLabel() const
+{
+    return m_badge ? translate(m_badge->label) : QString();
+}
+
+QString RecordDetailModel::badgeColour() const
+{
+    return m_badge ? m_badge->colour.name() : QString();
+}
+
+void RecordDetailModel::rebuild()
+{
+    AppController &c = *controller();
+    const RecordStore &store = *c.store;
+    const CollectionDefinition &coll = *m_collection;
+    const Record *found = referencedRecord(store, m_collectionKey, Value(m_recordId));
+    m_record = found ? std::optional<Record>(*found) : std::nullopt;
+    m_title.clear();
+    m_badge.reset();
+    m_fieldCells.clear();
+    m_computedCells.clear();
+    m_shownActions.clear();
+    m_reminder.reset();
+    m_childLists.clear();
+    for (TableCardModel *t : std::as_const(m_sections))
+        t->deleteLater();
+    m_sections.clear();
+
+    if (m_record) {
+        const Record &r = *m_record;
+        m_title = translate(coll.singularLabel) + QStringLiteral(" \u00B7 ") + recordTitle(c, &r);
+        if (coll.badge)
+            m_badge = coll.badge(r, store);
+        if (coll.numberPrefix)
+            m_fieldCells.append(cell(QStringLiteral("Number"), textValue(r, u"number")));
+        for (const FieldDefinition &f : coll.fields)
+            m_fieldCells.append(cell(f.label, formatFieldValue(c, r, f.key)));
+        for (const ComputedColumnDefinition &col : coll.computedColumns)
+            m_computedCells.append(cell(col.label, formatComputedValue(c, col.compute(r, store), col.isMoney),
+                                        col.colour ? col.colour(r, store) : std::nullopt));
+        for (int i = 0; i < int(coll.actions.size()); ++i)
+            if (isActionShown(coll.actions[i], r, store))
+                m_shownActions.append(i);
+        if (coll.reminder) {
+            std::optional<ReminderMessage> m = coll.reminder(r, store, formatterOf(c));
+            if (m && phoneDigits(m->phoneNumber).size() >= 7)
+                m_reminder = m;
+        }
+        for (const DetailSectionDefinition &s : coll.detailSections) {
+            auto *card = new TableCardModel(buildTableCard(c, s.build(r, store)), this);
+            card->setObjectName(translate(s.title));
+            m_sections.append(card);
+        }
+        for (const CollectionDefinition *child : childCollectionsOf(*c.definition, m_collectionKey))
+            m_childLists.append(ChildList{child, childListOf(store, *child, r)});
+    }
+    Q_EMIT contentChanged();
+}
+
+QVariantList RecordDetailModel::fieldCellList() const
+{
+    return cellList(m_fieldCells);
+}
+
+QVariantList RecordDetailModel::computedCellList() const
+{
+    return cellList(m_computedCells);
+}
+
+QVariantList RecordDetailModel::actionButtons() const
+{
+    QVariantList out;
+    for (int i : m_shownActions)
+        out.append(QVariantMap{{QStringLiteral("label"), translate(m_collection->actions[i].label)},
+                               {QStringLiteral("icon"), m_collection->actions[i].icon},
+                               {QStringLiteral("index"), i}});
+    return out;
+}
+
+QVariantList RecordDetailModel::documentButtons() const
+{
+    QVariantList out;
+    if (!m_record)
+        return out;
+    for (int i = 0; i < int(m_collection->documents.size()); ++i)
+        out.append(QVariantMap{{QStringLiteral("label"), translate(m_collection->documents[i].title)},
+                               {QStringLiteral("index"), i}});
+    return out;
+}
+
+QVariantList RecordDetailModel::sectionList() const
+{
+    QVariantList out;
+    for (TableCardModel *t : m_sections)
+        out.append(QVariantMap{{QStringLiteral("title"), t->objectName()},
+                               {QStringLiteral("card"), QVariant::fromValue<QObject *>(t)}});
+    return out;
+}
+
+QVariantList RecordDetailModel::childListList() const
+{
+    QVariantList out;
+    const AppController &c = *controller();
+    for (const ChildList &list : m_childLists) {
+        QVariantList rows;
+        for (const Record &r : list.records) {
+            std::optional<BadgeSpec> badge = list.collection->badge ? list.collection->badge(r, *c.store) : std::nullopt;
+            rows.append(QVariantMap{{QStringLiteral("collection"), r.collection},
+                                    {QStringLiteral("id"), r.id},
+                                    {QStringLiteral("title"), recordTitle(c, &r)},
+                                    {QStringLiteral("summary"), rowSummary(c, *list.collection, r)},
+                                    {QStringLiteral("badgeLabel"), badge ? translate(badge->label) : QString()},
+                                    {QStringLiteral("badgeColour"), badge ? badge->colour.name() : QString()}});
+        }
+        out.append(QVariantMap{
+            {QStringLiteral("collection"), list.collection->key},
+            {QStringLiteral("title"), translate(list.collection->pluralLabel)},
+            {QStringLiteral("addLabel"),
+             translate(QStringLiteral("Add {what}"),
+                       {{QStringLiteral("what"), translate(list.collection->singularLabel).toLower()}})},
+            {QStringLiteral("icon"), list.collection->icon},
+            {QStringLiteral("rows"), rows}});
+    }
+    return out;
+}
+
+void RecordDetailModel::showMessage(const QString &text)
+{
+    if (isShown() && host())
+        host()->showSnackbar(text, snackbarMilliseconds);
+}
+
+void RecordDetailModel::runAction(int actionIndex)
+{
+    detach(runRecordAction(actionIndex), QStringLiteral("Record action"));
+}
+
+QCoro::Task<> RecordDetailModel::runRecordAction(int actionIndex)
+{
+    if (!m_record || actionIndex < 0 || actionIndex >= int(m_collection->actions.size()))
+        co_return;
+    QPointer<RecordDetailModel> self(this);
+    const ActionDefinition &action = m_collection->actions[actionIndex];
+    ActionContext context{this, controller(), *m_record};
+    QString failure;
+    try {
+        co_await action.run(std::move(context));
+    } catch (const UserError &e) {
+        failure = translate(e.message());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Action failed:" << e.what();
+        failure = translate(QStringLiteral("Could not finish: {reason}"),
+                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    }
+    if (self && !failure.isEmpty())
+        self->showMessage(failure);
+}
+
+void RecordDetailModel::printDocument(int documentIndex)
+{
+    detach(printRecordDocument(documentIndex), QStringLiteral("Printing"));
+}
+
+QCoro::Task<> RecordDetailModel::printRecordDocument(int documentIndex)
+{
+    if (!m_record || documentIndex < 0 || documentIndex >= int(m_collection->documents.size()))
+        co_return;
+    QPointer<RecordDetailModel> self(this);
+    AppController *c = controller();
+    const PrintDocumentFunction print = printDocumentFunction();
+    QString failure;
+    try {
+        std::shared_ptr<PrintableDocument> document = m_collection->documents[documentIndex].build(*m_record, *c->store);
+        if (print)
+            co_await print(c, std::move(document));
+        else
+            qWarning() << "No print flow installed";
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Printing failed:" << e.what();
+        failure = translate(QStringLiteral("Could not print: {reason}"),
+                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    }
+    if (self && !failure.isEmpty())
+        self->showMessage(failure);
+}
+
+void RecordDetailModel::openReminder()
+{
+    if (!m_reminder)
+        return;
+    urlLauncher().openUrl(QUrl::fromEncoded(reminderLink(*m_reminder), QUrl::StrictMode));
+}
+
+void RecordDetailModel::addChild(const QString &childCollection)
+{
+    if (!m_record)
+        return;
+    AppController *c = controller();
+    for (const CollectionDefinition *child : childCollectionsOf(*c->definition, m_collectionKey)) {
+        if (child->key != childCollection)
+            continue;
+        Record r = newRecord(*c, *child, Values{{*child->parentField, Value(m_record->id)}});
+        detach(ignoreResult(openRecordEditor(this, c, std::move(r))), QStringLiteral("Adding a record"));
+        return;
+    }
+}
+
+void RecordDetailModel::openChild(const QString &collection, const QString &id)
+{
+    pushRecordDetailPage(controller(), collection, id);
+}
+
+void RecordDetailModel::edit()
+{
+    if (!m_record)
+        return;
+    // The editor changes a copy; the stored record changes only when it is saved.
+    Record copy(m_record->collection, m_record->id, m_record->values);
+    detach(ignoreResult(openRecordEditor(this, controller(), std::move(copy))), QStringLiteral("Editing a record"));
+}
+
+void RecordDetailModel::requestDelete()
+{
+    detach(confirmAndDeleteRecord(), QStringLiteral("Deleting a record"));
+}
+
+QCoro::Task<> RecordDetailModel::confirmAndDeleteRecord()
+{
+    if (!m_record || !host())
+        co_return;
+    QPointer<RecordDetailModel> self(this);
+    AppController *c = controller();
+    PageHost *h = host();
+    const Record record = *m_record;
+    const QString what = translate(m_collection->singularLabel).toLower();
+    QString text = translate(QStringLiteral("{name} will be removed from this device. This cannot be undone."),
+                             {{QStringLiteral("name"), recordTitle(*c, &record)}});
+    if (const QString more = deleteConsequenceText(*c, record); !more.isEmpty())
+        text += QStringLiteral("\n\n") + more;
+    const QString title = translate(QStringLiteral("Delete this {what}?"), {{QStringLiteral("what"), what}});
+    const QString cancelLabel = translate(QStringLiteral("Cancel"));
+    const QString deleteLabel = translate(QStringLiteral("Delete"));
+    const bool yes = co_await h->confirm(title, text, cancelLabel, deleteLabel);
+    if (!yes || !self || !self->isShown())
+        co_return;
+    QString failure;
+    try {
+        co_await deleteRecord(c, record);
+    } catch (const UserError &e) {
+        failure = translate(e.message());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Deleting failed:" << e.what();
+        failure = translate(QStringLiteral("Could not delete: {reason}"),
+                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    }
+    if (!self || !self->isShown())
+        co_return;
+    if (failure.isEmpty())
+        self->closeWith(false);
+    else
+        self->showMessage(failure);
+}

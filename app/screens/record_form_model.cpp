@@ -1,0 +1,157 @@
+#include "screens/record_form_model.h"
+
+#include "model/async.h"
+#include "screens/page_host.h"
+#include "shell/app_controller.h"
+#include "store/record_operations.h"
+#include "text/translate.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <memory>
+
+RecordFormModel::RecordFormModel(QString title, const QString &saveLabel, AppController *controller,
+                                 std::vector<FieldDefinition> fields, const Values &initialValues,
+                                 SaveFunction onSave, PageHost *host, QObject *parent)
+    : PageModel(controller, host, parent), m_title(std::move(title)), m_saveLabel(translate(saveLabel)),
+      m_onSave(std::move(onSave))
+{
+    for (const FieldDefinition &f : fields) {
+        const Value *v = initialValues.find(f.key);
+        m_editors.append(new FieldEditor(f, v ? std::optional<Value>(*v) : std::nullopt, controller, this));
+    }
+}
+
+QUrl RecordFormModel::pageUrl() const
+{
+    return QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/RecordFormPage.qml"));
+}
+
+QList<QObject *> RecordFormModel::editorObjects() const
+{
+    QList<QObject *> out;
+    for (FieldEditor *e : m_editors)
+        out.append(e);
+    return out;
+}
+
+FieldEditor *RecordFormModel::editor(QStringView key) const
+{
+    for (FieldEditor *e : m_editors)
+        if (e->key() == key)
+            return e;
+    return nullptr;
+}
+
+bool RecordFormModel::validate()
+{
+    bool ok = true;
+    for (FieldEditor *e : m_editors)
+        if (!e->validate().isEmpty())
+            ok = false;
+    return ok;
+}
+
+Values RecordFormModel::submittedValues() const
+{
+    Values values;
+    for (FieldEditor *e : m_editors)
+        values.set(e->key(), e->submittedValue());
+    return values;
+}
+
+void RecordFormModel::save()
+{
+    if (m_saving || !isShown())
+        return;
+    detach(submit(), QStringLiteral("Saving the form"));
+}
+
+void RecordFormModel::close()
+{
+    closeWith(false);
+}
+
+QCoro::Task<> RecordFormModel::submit()
+{
+    if (m_saving || !isShown())
+        co_return;
+    if (!validate())
+        co_return;
+    QPointer<RecordFormModel> self(this);
+    const Values values = submittedValues();
+    // The save operation is copied: the page may be gone when it completes.
+    const SaveFunction onSave = m_onSave;
+    setSaving(true);
+    QString failure;
+    bool saved = false;
+    try {
+        co_await onSave(values);
+        saved = true;
+    } catch (const UserError &e) {
+        failure = translate(e.message());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Saving failed:" << e.what();
+        failure = translate(QStringLiteral("Could not save: {reason}"),
+                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    }
+    if (!self)
+        co_return;
+    self->setSaving(false);
+    if (!self->isShown())
+        co_return;
+    if (saved)
+        self->closeWith(true);
+    else
+        self->setErrorText(failure);
+}
+
+void RecordFormModel::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    Q_EMIT errorTextChanged();
+}
+
+void RecordFormModel::setSaving(bool saving)
+{
+    if (saving == m_saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+namespace {
+// Writes the submitted entries into the editor's record (other keys, such as its number,
+// stay) and saves it; the record lives as long as the page's save operation.
+QCoro::Task<> saveFromRecordEditor(AppController *controller, std::shared_ptr<Record> record, Values values)
+{
+    for (const auto &[key, value] : values)
+        record->set(key, value);
+    co_await saveRecord(controller, *record);
+}
+} // namespace
+
+QCoro::Task<bool> openRecordEditor(QObject *context, AppController *controller, Record record)
+{
+    Q_UNUSED(context);
+    PageHost *host = pageHost();
+    if (!host) {
+        qWarning() << "No page host to open the record editor on";
+        co_return false;
+    }
+    const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, record.collection);
+    const bool isNew = recordIsNew(*controller, record);
+    const QString title = translate(isNew ? QStringLiteral("New {what}") : QStringLiteral("Edit {what}"),
+                                    {{QStringLiteral("what"), translate(collection.singularLabel).toLower()}});
+    auto shared = std::make_shared<Record>(std::move(record));
+    auto *page = new RecordFormModel(
+        title, QStringLiteral("Save"), controller, collection.fields, shared->values,
+        [controller, shared](Values values) { return saveFromRecordEditor(controller, shared, std::move(values)); },
+        host);
+    const PageResult<bool> closed = page->closed();
+    host->pushPage(page);
+    co_return co_await closed;
+}
