@@ -2,6 +2,7 @@
 
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
+#include "platform/keychain_secure_store.h"
 #include "screens/action_form_hook.h"
 #include "shell/app_controller.h"
 #include "text/translate.h"
@@ -22,6 +23,7 @@ void ensureToolkit()
 AppController *appMain(QQuickView *view)
 {
     ensureToolkit();
+    setSecureStore(std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")));
     const AppDefinition &definition = dealershipDefinition();
 
     auto *controller = new AppController(QCoreApplication::instance());
