@@ -79,8 +79,9 @@ void setDataRootOverride(const QString &path)
 
 QCoro::Task<QString> dataDirectory(DataFolder &folder)
 {
+    // A copy: QCoro's co_return of a non-const lvalue moves from it.
     if (folder.cachedDirectory)
-        co_return *folder.cachedDirectory;
+        co_return QString(*folder.cachedDirectory);
     const QString root = dataRootOverride().isEmpty()
                              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                              : dataRootOverride();
