@@ -67,7 +67,12 @@ AppDefinition buildDefinition()
                              field("amount", "Amount", FieldType::money)});
     costs.parentField = QStringLiteral("car");
 
-    d.collections = {customers, cars, deals, payments, costs};
+    auto reminders = collection("reminders", "Reminders", "Reminder",
+                                {field("deal", "Deal", FieldType::ref, false, QStringLiteral("deals")),
+                                 field("text", "Text", FieldType::text)});
+    reminders.titleField = QStringLiteral("text");
+
+    d.collections = {customers, cars, deals, payments, costs, reminders};
     d.sampleData = [](RecordStore &store) {
         const QString customer = newRecordId(store);
         store.putRecord(Record(QStringLiteral("customers"), customer, {{QStringLiteral("name"), QStringLiteral("Ayesha")}}));

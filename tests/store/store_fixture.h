@@ -12,7 +12,8 @@
 #include <memory>
 
 // A small app definition: customers; cars with their deals and costs as children; deals
-// numbered, referring to a customer, with payments as their children.
+// numbered, referring to a customer, with payments as their children; reminders naming a
+// deal without being its children.
 const AppDefinition &storeTestDefinition();
 
 // Every test gets a fresh data root; the data folder is <root>/storetest.
