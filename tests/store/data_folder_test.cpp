@@ -13,6 +13,11 @@ struct NameCase {
     bool accepted;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '"' << c.name << '"';
+}
+
 class StoreName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(StoreName, FollowsTheRule)
@@ -103,6 +108,11 @@ struct ReadCase {
     bool text;  // readDocumentText gives text
     bool json;  // readJsonDocument gives JSON
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class DocumentRead : public StoreTest, public ::testing::WithParamInterface<ReadCase> {};
 

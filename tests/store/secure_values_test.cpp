@@ -31,6 +31,11 @@ struct StoredCase {
     bool kept;
 };
 
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << '"' << c.stored << '"';
+}
+
 class StoredDeviceId : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(StoredDeviceId, MalformedValuesAreReplaced)
