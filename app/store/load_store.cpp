@@ -4,6 +4,7 @@
 #include "model/json.h"
 #include "model/record_store.h"
 #include "shell/app_controller.h"
+#include "store/collection_reader.h"
 #include "store/json_document.h"
 #include "text/language.h"
 
@@ -54,13 +55,15 @@ QCoro::Task<> loadStore(AppController *controller)
     }
 
     for (const CollectionDefinition &collection : controller->definition->collections) {
-        const std::optional<OrderedJson> document =
-            co_await readJsonDocument(controller, collection.key + QStringLiteral(".json"));
-        if (!document || !document->is_array())
+        const std::optional<QByteArray> document =
+            co_await readJsonDocumentBytes(controller->dataFolder, collection.key + QStringLiteral(".json"));
+        if (!document)
             continue;
-        for (const OrderedJson &element : *document)
-            if (element.is_object())
-                store->putRecord(recordFromJson(collection.key, element));
+        std::optional<QList<Record>> records = readCollectionRecords(collection.key, *document);
+        if (!records)
+            continue;
+        for (Record &record : *records)
+            store->putRecord(std::move(record));
     }
     store->dirty.clear();
 
