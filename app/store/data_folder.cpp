@@ -122,7 +122,8 @@ QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArr
     // The new content is safe on disk; let the UI run before it replaces the old document.
     co_await yieldToEventLoop();
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(tmpPath).toStdString(), QFile::encodeName(path).toStdString(), error);
+    std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
+                            error);
     if (error)
         fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
     flushDirectory(QFileInfo(path).absolutePath());
