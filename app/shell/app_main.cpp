@@ -2,6 +2,7 @@
 
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
+#include "platform/keychain_secure_store.h"
 #include "platform/system_appearance.h"
 #include "screens/action_form_hook.h"
 #include "screens/record_screen_types.h"
@@ -41,6 +42,7 @@ LanguageSource appLanguageSource()
 AppController *appMain(QQuickView *view)
 {
     ensureToolkit();
+    setSecureStore(std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")));
     const AppDefinition &definition = dealershipDefinition();
 
     auto *controller = new AppController(QCoreApplication::instance());

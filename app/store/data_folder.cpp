@@ -1,12 +1,67 @@
 #include "store/data_folder.h"
 
-#include <QRegularExpression>
+#include "model/async.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <filesystem>
 #include <stdexcept>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+QString &dataRootOverride()
+{
+    static QString path;
+    return path;
+}
+
+[[noreturn]] void fileError(const QString &what, const QString &path, const QString &reason)
+{
+    throw std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), reason).toStdString());
+}
+
+// Makes the bytes of an open file durable before it replaces the old document.
+bool flushToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(HANDLE(_get_osfhandle(file.handle()))) != 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// So that the rename itself survives a power cut. Best effort: some file systems refuse it.
+void flushDirectory([[maybe_unused]] const QString &directory)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+} // namespace
 
 QString checkStoreName(const QString &name)
 {
-    static const QRegularExpression rule(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,63}$"));
+    // Anchored at the very end: "$" alone would let a name end in a line break.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9._-]{0,63}")));
     if (!rule.match(name).hasMatch() || name.contains(QStringLiteral("..")))
         throw std::invalid_argument("Invalid argument (name): \"" + name.toStdString() + "\"");
     return name;
@@ -15,4 +70,95 @@ QString checkStoreName(const QString &name)
 DataFolder createDataFolder(const QString &appId)
 {
     return DataFolder{checkStoreName(appId), std::nullopt};
+}
+
+void setDataRootOverride(const QString &path)
+{
+    dataRootOverride() = path;
+}
+
+QCoro::Task<QString> dataDirectory(DataFolder &folder)
+{
+    // A copy: QCoro's co_return of a non-const lvalue moves from it.
+    if (folder.cachedDirectory)
+        co_return QString(*folder.cachedDirectory);
+    const QString root = dataRootOverride().isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : dataRootOverride();
+    if (root.isEmpty())
+        throw std::runtime_error("No application data folder on this system");
+    const QString directory = QDir::cleanPath(root + QLatin1Char('/') + folder.folderName);
+    if (!QDir().mkpath(directory))
+        fileError(QStringLiteral("Cannot create the folder"), directory, QStringLiteral("permission denied or not a folder"));
+    folder.cachedDirectory = directory;
+    co_return directory;
+}
+
+QCoro::Task<QString> documentFile(DataFolder &folder, QString storeName)
+{
+    const QString directory = co_await dataDirectory(folder);
+    co_return directory + QLatin1Char('/') + checkStoreName(storeName) + QStringLiteral(".json");
+}
+
+QCoro::Task<> writeDocument(DataFolder &folder, QString storeName, QString text)
+{
+    co_await writeDocumentBytes(folder, std::move(storeName), text.toUtf8());
+}
+
+QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArray utf8)
+{
+    if (utf8.size() > maxDocumentLength)
+        throw StateError("document too large");
+    const QString path = co_await documentFile(folder, std::move(storeName));
+    const QString tmpPath = path + QStringLiteral(".tmp");
+    {
+        QFile tmp(tmpPath);
+        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
+        if (tmp.write(utf8) != utf8.size() || !flushToDisk(tmp))
+            fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
+        tmp.close();
+    }
+    // The new content is safe on disk; let the UI run before it replaces the old document.
+    co_await yieldToEventLoop();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
+                            error);
+    if (error)
+        fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
+    flushDirectory(QFileInfo(path).absolutePath());
+}
+
+QCoro::Task<std::optional<QByteArray>> readDocumentBytes(DataFolder &folder, QString storeName)
+{
+    try {
+        const QString path = co_await documentFile(folder, std::move(storeName));
+        QFile file(path);
+        const QFileInfo info(file);
+        if (!info.isFile() || info.size() > maxDocumentLength)
+            co_return std::nullopt;
+        if (!file.open(QIODevice::ReadOnly))
+            co_return std::nullopt;
+        QByteArray bytes = file.readAll();
+        // The file may have grown since its size was asked.
+        if (bytes.size() > maxDocumentLength || file.error() != QFileDevice::NoError)
+            co_return std::nullopt;
+        co_return bytes;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QString>> readDocumentText(DataFolder &folder, QString storeName)
+{
+    const std::optional<QByteArray> bytes = co_await readDocumentBytes(folder, std::move(storeName));
+    if (!bytes)
+        co_return std::nullopt;
+    // Stateless: a sequence cut off at the end is an error too. The byte-order mark is kept.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return text;
 }

@@ -1,17 +1,51 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 // Where the stored documents lie: the per-user application-support folder joined by the
-// app id.
+// app id. Every file carries ".json" twice (cars.json.json): existing folders hold them so.
 struct DataFolder {
     QString folderName;
     std::optional<QString> cachedDirectory;
+};
+
+// A stored document may be at most this long in UTF-8, written or read.
+inline constexpr qsizetype maxDocumentLength = 8388608;
+
+// A failure of the program's own state ("document too large").
+class StateError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
 };
 
 // The name unchanged when it matches the store-name rule; throws std::invalid_argument
 // naming "name" and the value otherwise.
 QString checkStoreName(const QString &name);
 DataFolder createDataFolder(const QString &appId);
+
+// Replaces the platform's application-support folder (tests); an empty path restores it.
+void setDataRootOverride(const QString &path);
+
+// The folder's directory, created with its parents on first use and cached after the
+// first success.
+QCoro::Task<QString> dataDirectory(DataFolder &folder);
+// The path of the document named by storeName (a checked name ending in ".json").
+QCoro::Task<QString> documentFile(DataFolder &folder, QString storeName);
+
+// Writes the document atomically: the bytes go to "<file>.tmp", are flushed to the disk
+// and renamed over the old file. Throws StateError "document too large", an argument error
+// for a bad name, or std::runtime_error with the file error.
+QCoro::Task<> writeDocument(DataFolder &folder, QString storeName, QString text);
+QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArray utf8);
+
+// The document's bytes; nothing when the name is bad, the file is missing, unreadable or
+// longer than the limit. Never throws.
+QCoro::Task<std::optional<QByteArray>> readDocumentBytes(DataFolder &folder, QString storeName);
+// The same decoded as strict UTF-8 (a byte-order mark stays in the text); nothing on
+// malformed UTF-8. Never throws.
+QCoro::Task<std::optional<QString>> readDocumentText(DataFolder &folder, QString storeName);

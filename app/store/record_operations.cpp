@@ -1,19 +1,169 @@
 #include "store/record_operations.h"
 
+#include "model/accessors.h"
+#include "model/async.h"
 #include "shell/app_controller.h"
+#include "store/document_write_queue.h"
+#include "sync/sync_service.h"
+#include "text/translate.h"
+#include "text/value_formatter.h"
 
-// Stand-in until the store's rules land: stores or removes the record and notifies.
+#include <QSet>
+#include <QTimer>
 
-QCoro::Task<> saveRecord(AppController *controller, Record record)
+#include <exception>
+
+namespace {
+// References through the referring collection's parent relation are its children.
+bool isChildReference(const RecordReference &ref, const QString &parentCollection)
 {
-    controller->store->putRecord(std::move(record));
+    if (!ref.collection->parentField)
+        return false;
+    const FieldDefinition *parent = fieldDefinitionOf(*ref.collection, *ref.collection->parentField);
+    return parent && parent->type == FieldType::ref && parent->refCollection == parentCollection;
+}
+
+QString identity(const Record &record)
+{
+    return record.collection + QLatin1Char('\n') + record.id;
+}
+
+void restartSyncDebounce(AppController *controller)
+{
+    if (!controller->syncDebounceTimer) {
+        auto *timer = new QTimer(controller);
+        timer->setSingleShot(true);
+        timer->setInterval(syncDebounceDelay);
+        QObject::connect(timer, &QTimer::timeout, controller,
+                         [controller] { detach(syncNow(controller), QStringLiteral("Sync")); });
+        controller->syncDebounceTimer = timer;
+    }
+    controller->syncDebounceTimer->start(); // a pending one starts over
+}
+
+// Puts keys back in front of the marks made meanwhile, keeping their order.
+void markAgain(RecordStore &store, const QStringList &keys)
+{
+    const QStringList later = store.dirty.keys();
+    store.dirty.clear();
+    for (const QString &key : keys)
+        store.dirty.add(key);
+    for (const QString &key : later)
+        store.dirty.add(key);
+}
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+} // namespace
+
+QCoro::Task<> persist(AppController *controller)
+{
+    const QStringList keys = controller->store->dirty.keys();
+    controller->store->dirty.clear();
+    DocumentWriteQueue &queue = DocumentWriteQueue::of(controller);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        std::exception_ptr error;
+        try {
+            co_await queue.write(keys[i]);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            // Nothing changed may be lost while the program runs: the next persist tries
+            // the failed document and every later one of this run again.
+            markAgain(*controller->store, keys.mid(i));
+            throw UserError(translate(QStringLiteral("Your changes could not be saved: {error}"),
+                                      {{QStringLiteral("error"), failureText(error)}}));
+        }
+    }
+    if (!keys.isEmpty() && !controller->applyingRemote && controller->syncService
+        && controller->syncService->isSyncOn())
+        restartSyncDebounce(controller);
     controller->notify();
-    co_return;
+}
+
+QCoro::Task<Record> saveRecord(AppController *controller, Record &record)
+{
+    RecordStore &store = *controller->store;
+    const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, record.collection);
+    if (recordIsNew(store, record) && collection.numberPrefix && textValue(record, u"number").isEmpty())
+        record.set(QStringLiteral("number"), nextNumber(store, collection.key, *collection.numberPrefix));
+    for (const FieldDefinition &field : collection.fields) {
+        if (field.required && textValue(record, field.key).trimmed().isEmpty())
+            throw UserError(translate(QStringLiteral("{field} is required."),
+                                      {{QStringLiteral("field"), translate(field.label)}}));
+    }
+    if (collection.validate) {
+        if (const std::optional<QString> message = collection.validate(record, store))
+            throw UserError(translate(*message));
+    }
+    Record saved = record;
+    store.putRecord(saved);
+    co_await persist(controller);
+    co_return saved;
 }
 
 QCoro::Task<> deleteRecord(AppController *controller, Record record)
 {
-    controller->store->removeRecord(record);
-    controller->notify();
-    co_return;
+    const AppDefinition &definition = *controller->definition;
+    RecordStore &store = *controller->store;
+
+    // The record's descendants level by level, each level in reference order.
+    QList<QList<Record>> levels;
+    QList<RecordReference> blocking;
+    QSet<QString> doomed{identity(record)};
+    QList<Record> current{record};
+    while (!current.isEmpty()) {
+        QList<Record> next;
+        for (const Record &parent : current) {
+            for (const RecordReference &ref : referencesTo(definition, store, parent)) {
+                if (!isChildReference(ref, parent.collection)) {
+                    blocking.append(ref);
+                } else if (!doomed.contains(identity(ref.record))) {
+                    doomed.insert(identity(ref.record));
+                    next.append(ref.record);
+                }
+            }
+        }
+        if (!next.isEmpty())
+            levels.append(next);
+        current = next;
+    }
+    // A record being deleted along with this one does not hold it back.
+    blocking.removeIf([&](const RecordReference &ref) { return doomed.contains(identity(ref.record)); });
+
+    if (!blocking.isEmpty()) {
+        const RecordReference &first = blocking.first();
+        throw UserError(translate(
+            QStringLiteral("This record is used by {n} other records ({what} {name}). Delete or change those first."),
+            {{QStringLiteral("n"), QString::number(blocking.size())},
+             {QStringLiteral("what"), translate(first.collection->singularLabel).toLower()},
+             {QStringLiteral("name"), recordTitle(definition, store, &first.record)}}));
+    }
+    // The deepest first, so that a document written before an interruption never names a
+    // record that is already gone.
+    for (auto level = levels.crbegin(); level != levels.crend(); ++level)
+        for (const Record &child : *level)
+            store.removeRecord(child);
+    store.removeRecord(record);
+    co_await persist(controller);
+}
+
+QCoro::Task<> addSampleData(AppController *controller)
+{
+    if (controller->definition->sampleData)
+        controller->definition->sampleData(*controller->store);
+    for (const CollectionDefinition &collection : controller->definition->collections)
+        controller->store->dirty.add(collection.key);
+    co_await persist(controller);
 }

@@ -1,13 +1,33 @@
 #pragma once
 
+// The controller's record operations: the only way the screens change records.
+
 #include "model/record.h"
 
 #include <QCoroTask>
 
+#include <chrono>
+
 class AppController;
 
-// Saves a record through the collection's numbering, required-field and validation rules;
-// a refusal raises UserError with its translated message.
-QCoro::Task<> saveRecord(AppController *controller, Record record);
-// Deletes a record with its child records; raises UserError while other records use it.
+// A burst of local changes leads to one sync this long after the last of them.
+inline constexpr std::chrono::seconds syncDebounceDelay{8};
+
+// Draws the number of a new numbered record, checks required fields and the collection's
+// rule, stores the record and persists. Throws UserError when a check fails. `record` is
+// updated in place before the first wait (a drawn number stays in it even when a check
+// fails) and not touched afterwards; the saved record is returned.
+QCoro::Task<Record> saveRecord(AppController *controller, Record &record);
+
+// Refuses with UserError while records outside the record's own children refer to it or
+// to one of its descendants; otherwise removes it with its child records at every depth
+// and persists.
 QCoro::Task<> deleteRecord(AppController *controller, Record record);
+
+// Writes every document marked changed, one after another, in the order they were marked,
+// restarts the sync debounce and notifies. A failed write puts the failed document and
+// every one not yet written back at the front of the marks and throws UserError.
+QCoro::Task<> persist(AppController *controller);
+
+// Inserts the app definition's sample records and writes every collection.
+QCoro::Task<> addSampleData(AppController *controller);

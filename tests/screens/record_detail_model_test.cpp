@@ -222,8 +222,6 @@ TEST_F(DetailTest, RefusedDeleteKeepsTheScreenAndShowsWhy)
     RecordDetailModel *detail = open(customer);
     host.answers = {true};
     runTask(detail->confirmAndDeleteRecord());
-    if (!controller.store->tableFor(QStringLiteral("customers")).find(customer.id) && host.snackbars.isEmpty())
-        GTEST_SKIP() << "the stand-in deleteRecord does not refuse";
     ASSERT_EQ(host.snackbars.size(), 1);
     EXPECT_EQ(host.snackbars[0].second, 4000);
     EXPECT_EQ(host.snackbars[0].first,

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/secure_store.h"
+
+// The user's keyring through QtKeychain. Never falls back to a plain-text file: without a
+// keyring, reads and writes fail (and secureRead turns a failed read into nothing).
+class KeychainSecureStore : public SecureStore {
+public:
+    explicit KeychainSecureStore(QString service) : m_service(std::move(service)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+private:
+    QString m_service;
+};

@@ -1,0 +1,76 @@
+#include "model/json.h"
+#include "store/load_store.h"
+#include "store/store_fixture.h"
+#include "support/test_util.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+using LoadStoreTest = StoreTest;
+
+TEST_F(LoadStoreTest, BuildsTheStoreFromTheDoubledNamedDocuments)
+{
+    writeFile(QStringLiteral("settings.json.json"), R"({"business":"Khan Motors","decimals":2,"extra":{"k":[1]}})");
+    writeFile(QStringLiteral("counters.json.json"), R"({"deals":12,"payments":3.9,"costs":-2.5})");
+    writeFile(QStringLiteral("cars.json.json"),
+              R"([{"id":"a","make":"Civic","price":1500.0},5,{"make":"Alto"},{"id":7,"make":"City"},{"id":"a","make":"Mehran"},"x",null])");
+    writeFile(QStringLiteral("customers.json"), R"([{"id":"c1","name":"never read"}])");
+    writeFile(QStringLiteral("deals.json.json"), R"({"id":"d1"})");
+    writeFile(QStringLiteral("payments.json.json"), R"([{"id":"p1","amount":5}])");
+    writeFile(QStringLiteral("unknown.json.json"), R"([{"id":"u1"}])");
+    QSignalSpy changed(controller.get(), &AppController::changed);
+
+    runTask(loadStore(controller.get()));
+
+    const RecordStore &store = *controller->store;
+    EXPECT_TRUE(controller->loaded);
+    EXPECT_EQ(changed.count(), 1);
+    std::string settings;
+    writeJsonObject(settings, store.settings());
+    EXPECT_EQ(settings, R"({"business":"Khan Motors","decimals":2,"extra":{"k":[1]}})");
+    EXPECT_EQ(store.counter(QStringLiteral("deals")), 12);
+    EXPECT_EQ(store.counter(QStringLiteral("payments")), 3);
+    EXPECT_EQ(store.counter(QStringLiteral("costs")), -2);
+
+    // Non-objects skipped, a missing id is "null", a later duplicate replaces in place.
+    const Table *cars = store.findTable(QStringLiteral("cars"));
+    ASSERT_NE(cars, nullptr);
+    ASSERT_EQ(cars->size(), 3);
+    EXPECT_EQ(cars->records()[0], Record(QStringLiteral("cars"), QStringLiteral("a"), {{QStringLiteral("make"), QStringLiteral("Mehran")}}));
+    EXPECT_EQ(cars->records()[1], Record(QStringLiteral("cars"), QStringLiteral("null"), {{QStringLiteral("make"), QStringLiteral("Alto")}}));
+    EXPECT_EQ(cars->records()[2].id, u"7");
+
+    const Table *customers = store.findTable(QStringLiteral("customers"));
+    EXPECT_TRUE(!customers || customers->isEmpty());
+    const Table *deals = store.findTable(QStringLiteral("deals"));
+    EXPECT_TRUE(!deals || deals->isEmpty());
+    EXPECT_EQ(store.findTable(QStringLiteral("payments"))->size(), 1);
+    EXPECT_EQ(store.findTable(QStringLiteral("unknown")), nullptr);
+    EXPECT_TRUE(store.dirty.isEmpty());
+}
+
+TEST_F(LoadStoreTest, WrongShapesAndAbsentDocumentsLeaveThosePartsEmpty)
+{
+    writeFile(QStringLiteral("settings.json.json"), R"(["business"])");
+    writeFile(QStringLiteral("counters.json.json"), R"([1,2])");
+    writeFile(QStringLiteral("cars.json.json"), "\xEF\xBB\xBF[{\"id\":\"a\"}]");
+    runTask(loadStore(controller.get()));
+    EXPECT_TRUE(controller->loaded);
+    EXPECT_TRUE(controller->store->settings().isEmpty());
+    EXPECT_TRUE(controller->store->counters().isEmpty());
+    const Table *cars = controller->store->findTable(QStringLiteral("cars"));
+    EXPECT_TRUE(!cars || cars->isEmpty());
+}
+
+TEST_F(LoadStoreTest, ACounterThatIsNotANumberFailsTheLoad)
+{
+    controller->store->putRecord(Record(QStringLiteral("cars"), QStringLiteral("kept")));
+    RecordStore *before = controller->store.get();
+    writeFile(QStringLiteral("counters.json.json"), R"({"deals":1,"payments":"2"})");
+    EXPECT_THROW(runTask(loadStore(controller.get())), std::exception);
+    EXPECT_FALSE(controller->loaded);
+    EXPECT_EQ(controller->store.get(), before);
+}
+} // namespace
