@@ -9,11 +9,15 @@
 #include <limits>
 
 namespace {
-// Digits are ASCII only: other scripts' digits would not read as numbers.
+// Digits are ASCII only: other scripts' digits would not read as numbers. White space
+// after a date is any white space, such as the no-break space spreadsheets put before a time.
+constexpr auto datePatternOptions =
+    QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption;
+
 const QRegularExpression &isoPattern()
 {
     static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:[T\\s].*)?$"),
-                                       QRegularExpression::DotMatchesEverythingOption);
+                                       datePatternOptions);
     return re;
 }
 
@@ -21,14 +25,14 @@ const QRegularExpression &dayMonthYearPattern()
 {
     static const QRegularExpression re(
         QStringLiteral("^([0-9]{1,2})[/\\-.]([0-9]{1,2})[/\\-.]([0-9]{2,4})(?:\\s.*)?$"),
-        QRegularExpression::DotMatchesEverythingOption);
+        datePatternOptions);
     return re;
 }
 
 const QRegularExpression &yearSlashPattern()
 {
     static const QRegularExpression re(QStringLiteral("^([0-9]{4})[/.]([0-9]{1,2})[/.]([0-9]{1,2})(?:[T\\s].*)?$"),
-                                       QRegularExpression::DotMatchesEverythingOption);
+                                       datePatternOptions);
     return re;
 }
 

@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{u" 2025-03-05 10:00:00 "_s, QDate(2025, 3, 5)},
                       DateCase{u"2025/03/05"_s, QDate(2025, 3, 5)}, DateCase{u"2025.3.5"_s, QDate(2025, 3, 5)},
                       DateCase{u"2025-02-30"_s, none}, DateCase{u"2025-13-01"_s, none},
-                      DateCase{u"0999-01-01"_s, none}));
+                      DateCase{u"0999-01-01"_s, none},
+                      // A spreadsheet's no-break space before the time.
+                      DateCase{u"2025-03-05\u00A010:00"_s, QDate(2025, 3, 5)},
+                      DateCase{u"2025/03/05\u00A010:00"_s, QDate(2025, 3, 5)}));
 
 INSTANTIATE_TEST_SUITE_P(
     DayAndMonth, ParseDate,
@@ -46,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{u"05.03.25"_s, QDate(2025, 3, 5)}, DateCase{u"5/3-2025"_s, QDate(2025, 3, 5)},
                       DateCase{u"03/15/2025"_s, QDate(2025, 3, 15)}, DateCase{u"12/11/2025"_s, QDate(2025, 11, 12)},
                       DateCase{u"15/03/25"_s, QDate(2025, 3, 15)}, DateCase{u"05/03/2025 14:30"_s, QDate(2025, 3, 5)},
+                      DateCase{u"05/03/2025\u00A014:30"_s, QDate(2025, 3, 5)},
                       DateCase{u"13/13/2025"_s, none}, DateCase{u"31/04/2025"_s, none},
                       DateCase{u"29/02/2024"_s, QDate(2024, 2, 29)}, DateCase{u"29/02/2025"_s, none},
                       DateCase{u"5/3/999"_s, none}, DateCase{u"5/3/5"_s, none}));
