@@ -3,6 +3,7 @@
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
 #include "screens/action_form_hook.h"
+#include "screens/screen_types.h"
 #include "shell/app_controller.h"
 #include "text/translate.h"
 
@@ -30,6 +31,7 @@ AppController *appMain(QQuickView *view)
     detach(startAppController(controller), QStringLiteral("Start-up"));
 
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
+    registerScreenTypes();
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/tarnwell/shell/qml/AppRoot.qml")));
 
