@@ -63,16 +63,17 @@ Item {
                 objectName: "recordList"
                 anchors.fill: parent
                 clip: true
+                // Rows are made as they scroll into view; no rows are made ahead in the
+                // background, whose creation a search that empties the list would cut off.
+                cacheBuffer: 0
                 visible: count > 0
                 model: listModel
-                reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: RecordListTile {
                     width: ListView.view.width
-                    icon: listModel.icon
-                    showDivider: index > 0
+                    collectionIcon: listModel.icon
                 }
             }
 

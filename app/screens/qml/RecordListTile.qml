@@ -13,8 +13,9 @@ ItemDelegate {
     required property bool hasBadge
     required property string badgeLabel
     required property color badgeColour
-    property string icon
-    property bool showDivider: false
+    property string collectionIcon
+    required property int index
+    property bool showDivider: index > 0
 
     signal openRequested(string recordId)
 
