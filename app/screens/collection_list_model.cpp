@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -418,23 +419,25 @@ void CollectionListModel::refreshShownRows()
     const AppDefinition &definition = *m_controller->definition;
     const RecordStore &store = *m_controller->store;
     const Table *table = store.findTable(m_collectionKey);
+    QSet<QString> changed;
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        const Record *record = table ? table->find(it.key()) : nullptr;
+        if (!record)
+            continue;
+        RecordRowView fresh = recordRowView(definition, store, *record);
+        if (!(fresh == it.value())) {
+            it.value() = std::move(fresh);
+            changed.insert(it.key());
+        }
+    }
+    if (changed.isEmpty())
+        return;
     qsizetype firstChanged = -1;
     for (qsizetype i = 0; i <= m_ids.size(); ++i) {
-        bool changed = false;
-        if (i < m_ids.size()) {
-            const auto it = m_rows.find(m_ids[i]);
-            const Record *record = table && it != m_rows.end() ? table->find(m_ids[i]) : nullptr;
-            if (record) {
-                RecordRowView fresh = recordRowView(definition, store, *record);
-                if (!(fresh == *it)) {
-                    *it = std::move(fresh);
-                    changed = true;
-                }
-            }
-        }
-        if (changed && firstChanged < 0)
+        const bool rowChanged = i < m_ids.size() && changed.contains(m_ids[i]);
+        if (rowChanged && firstChanged < 0)
             firstChanged = i;
-        if (!changed && firstChanged >= 0) {
+        if (!rowChanged && firstChanged >= 0) {
             Q_EMIT dataChanged(index(int(firstChanged)), index(int(i) - 1));
             firstChanged = -1;
         }

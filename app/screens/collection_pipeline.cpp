@@ -31,13 +31,26 @@ bool matchesStatusFilter(const Record &record, const FieldDefinition &filterFiel
     return textValue(record, filterField.key) == filterValue;
 }
 
+namespace {
+// The field the title is made of (see recordTitle); the search need not format it twice.
+QStringView titleKeyOf(const CollectionDefinition &collection)
+{
+    if (collection.titleField)
+        return *collection.titleField;
+    if (collection.numberPrefix)
+        return u"number";
+    return collection.fields.empty() ? QStringView() : QStringView(collection.fields.front().key);
+}
+} // namespace
+
 bool matchesSearch(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
                    const Record &record, const QString &query)
 {
     if (recordTitle(definition, store, &record).toLower().contains(query))
         return true;
+    const QStringView titleKey = titleKeyOf(collection);
     for (const FieldDefinition &f : collection.fields) {
-        if (formatFieldValue(definition, store, record, f.key).toLower().contains(query))
+        if (f.key != titleKey && formatFieldValue(definition, store, record, f.key).toLower().contains(query))
             return true;
     }
     return false;

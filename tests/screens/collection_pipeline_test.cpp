@@ -38,6 +38,11 @@ struct PipelineCase {
     bool needsFormatter = false;
 };
 
+void PrintTo(const PipelineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ListPipeline : public ::testing::TestWithParam<PipelineCase> {};
 
 TEST_P(ListPipeline, ShowsTheExpectedRecordsInOrder)
@@ -101,6 +106,11 @@ struct RowCase {
     const char *summary;
     std::optional<BadgeSpec> badge;
 };
+
+void PrintTo(const RowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ListRow : public ::testing::TestWithParam<RowCase> {};
 
