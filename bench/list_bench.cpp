@@ -140,7 +140,25 @@ void BM_ListSearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_ListSearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// The next letter typed at the end of the query: only the rows shown so far are searched.
+// The first letter typed after the list was shown or the store changed: the searched texts
+// of every record are made.
+void BM_ListSearchFirstKeystroke(benchmark::State &state)
+{
+    StockList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.model.onSearchChanged(QString());
+        list.controller->notify();
+        state.ResumeTiming();
+        list.model.onSearchChanged(u"c"_s);
+        list.showRows();
+        benchmark::DoNotOptimize(list.model.rowCount());
+    }
+    state.counters["rows"] = list.model.rowCount();
+}
+BENCHMARK(BM_ListSearchFirstKeystroke)->Unit(benchmark::kMillisecond);
+
+// The next letter typed at the end of the query, the searched texts being made already.
 void BM_ListSearchNextLetter(benchmark::State &state)
 {
     StockList list;

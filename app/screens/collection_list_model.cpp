@@ -287,7 +287,7 @@ void CollectionListModel::onControllerChanged()
     guarded("Updating the list", [this] { rebuild(Rebuild::notified); });
 }
 
-QStringList CollectionListModel::computeIds(Rebuild kind) const
+QStringList CollectionListModel::computeIds(Rebuild kind)
 {
     const CollectionDefinition *c = collection();
     if (!c)
@@ -298,13 +298,17 @@ QStringList CollectionListModel::computeIds(Rebuild kind) const
     const bool storeUnchanged = m_built && m_builtStore == &store && m_builtGeneration == store.generation();
     const bool stateUnchanged = m_builtFilter == m_state.filterValue && m_builtQuery == query;
 
-    // Searched texts are translated, so a notification (a language change) searches anew.
-    if (kind == Rebuild::notified && storeUnchanged && stateUnchanged && query.isEmpty())
-        return m_ids;
-    // A longer query only drops rows from what the shorter one found.
-    if (kind == Rebuild::typed && storeUnchanged && m_builtFilter == m_state.filterValue && !query.isEmpty()
-        && query.contains(m_builtQuery))
-        return narrowBySearch(definition, store, *c, m_ids, query);
+    if (kind == Rebuild::notified) {
+        // Searched texts are translated, and a notification may be a change of language.
+        m_searchIndex.clear();
+        if (storeUnchanged && stateUnchanged && query.isEmpty())
+            return m_ids;
+    }
+    if (!query.isEmpty() && SearchIndex::canSearch(query)) {
+        if (!m_searchIndex.isCurrent(store))
+            m_searchIndex.build(definition, store, *c);
+        return m_searchIndex.shownRecordIds(store, *c, m_state);
+    }
     return shownRecordIds(definition, store, *c, m_state);
 }
 
@@ -316,6 +320,7 @@ void CollectionListModel::rebuild(Rebuild kind)
         beginResetModel();
         m_rows.clear();
         m_rowsDropped = false;
+        m_searchIndex.clear();
         m_ids = computeIds(kind);
         endResetModel();
     } else {

@@ -5,6 +5,7 @@
 // so the search text, the focus and the scroll position of the view survive a save or a sync.
 
 #include "screens/collection_pipeline.h"
+#include "screens/search_index.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -83,7 +84,7 @@ private:
     QString whatPlural() const;
     void onControllerChanged();
     void rebuild(Rebuild kind);
-    QStringList computeIds(Rebuild kind) const;
+    QStringList computeIds(Rebuild kind);
     void applyIds(const QStringList &next);
     void refreshShownRows();
     const RecordRowView *rowView(int row) const;
@@ -93,7 +94,8 @@ private:
     CollectionListState m_state;
     QStringList m_ids;
 
-    // What the current ids were computed from, to skip or narrow the next build.
+    SearchIndex m_searchIndex;
+    // What the current ids were computed from, to skip the next build when nothing changed.
     const RecordStore *m_builtStore = nullptr;
     quint64 m_builtGeneration = 0;
     QString m_builtQuery;

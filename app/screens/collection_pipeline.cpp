@@ -87,21 +87,6 @@ QStringList shownRecordIds(const AppDefinition &definition, const RecordStore &s
     return ids;
 }
 
-QStringList narrowBySearch(const AppDefinition &definition, const RecordStore &store,
-                           const CollectionDefinition &collection, const QStringList &ids, const QString &query)
-{
-    QStringList kept;
-    const Table *table = store.findTable(collection.key);
-    if (!table)
-        return kept;
-    for (const QString &id : ids) {
-        const Record *r = table->find(id);
-        if (r && matchesSearch(definition, store, collection, *r, query))
-            kept.append(id);
-    }
-    return kept;
-}
-
 qsizetype storedRecordCount(const RecordStore &store, const QString &collectionKey)
 {
     const Table *table = store.findTable(collectionKey);

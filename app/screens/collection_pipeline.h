@@ -31,11 +31,6 @@ bool matchesSearch(const AppDefinition &definition, const RecordStore &store, co
 // The ids of the shown records, in shown order.
 QStringList shownRecordIds(const AppDefinition &definition, const RecordStore &store,
                            const CollectionDefinition &collection, const CollectionListState &state);
-// Narrows an earlier result to the records that also match `query` (lower-cased). Valid only
-// while the store is unchanged and when `query` contains the query that gave `ids`.
-QStringList narrowBySearch(const AppDefinition &definition, const RecordStore &store,
-                           const CollectionDefinition &collection, const QStringList &ids, const QString &query);
-
 // The number of records the collection holds, before filter and search.
 qsizetype storedRecordCount(const RecordStore &store, const QString &collectionKey);
 
