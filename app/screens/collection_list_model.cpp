@@ -298,15 +298,16 @@ QStringList CollectionListModel::computeIds(Rebuild kind)
     const bool storeUnchanged = m_built && m_builtStore == &store && m_builtGeneration == store.generation();
     const bool stateUnchanged = m_builtFilter == m_state.filterValue && m_builtQuery == query;
 
-    if (kind == Rebuild::notified) {
-        // Searched texts are translated, and a notification may be a change of language.
+    if (kind == Rebuild::notified && storeUnchanged) {
+        // Searched texts are translated: a notification that changed no record may be a
+        // change of language.
         m_searchIndex.clear();
-        if (storeUnchanged && stateUnchanged && query.isEmpty())
+        if (stateUnchanged && query.isEmpty())
             return m_ids;
     }
     if (!query.isEmpty() && SearchIndex::canSearch(query)) {
         if (!m_searchIndex.isCurrent(store))
-            m_searchIndex.build(definition, store, *c);
+            m_searchIndex.update(definition, store, *c);
         return m_searchIndex.shownRecordIds(store, *c, m_state);
     }
     return shownRecordIds(definition, store, *c, m_state);

@@ -9,30 +9,54 @@ namespace {
 constexpr QChar separator = QChar(0x1F);
 } // namespace
 
-void SearchIndex::build(const AppDefinition &definition, const RecordStore &store,
-                        const CollectionDefinition &collection)
+SearchIndex::Entry SearchIndex::entryOf(const AppDefinition &definition, const RecordStore &store,
+                                        const CollectionDefinition &collection, const Record &record)
 {
-    m_texts.clear();
-    if (const Table *table = store.findTable(collection.key)) {
-        m_texts.reserve(table->size());
+    QString text = recordTitle(definition, store, &record);
+    text.append(separator);
+    for (const FieldDefinition &f : collection.fields) {
+        text.append(formatFieldValue(definition, store, record, f.key));
+        text.append(separator);
+    }
+    return Entry{record.id, record.values, text.toLower()};
+}
+
+void SearchIndex::update(const AppDefinition &definition, const RecordStore &store,
+                         const CollectionDefinition &collection)
+{
+    const Table *table = store.findTable(collection.key);
+    const quint64 tableGeneration = table ? table->generation() : 0;
+    // Every change bumps the store's generation and, for records, their table's: equal steps
+    // mean that nothing but this table changed (no other record a reference shows, no settings).
+    const bool onlyThisTable = m_built && m_store == &store
+                               && store.generation() - m_generation == tableGeneration - m_tableGeneration;
+
+    QList<Entry> entries;
+    QHash<QString, qsizetype> positionOf;
+    if (table) {
+        entries.reserve(table->size());
+        positionOf.reserve(table->size());
         for (const Record &record : *table) {
-            QString text = recordTitle(definition, store, &record);
-            text.append(separator);
-            for (const FieldDefinition &f : collection.fields) {
-                text.append(formatFieldValue(definition, store, record, f.key));
-                text.append(separator);
-            }
-            m_texts.append(text.toLower());
+            const auto old = onlyThisTable ? m_positionOf.constFind(record.id) : m_positionOf.cend();
+            if (old != m_positionOf.cend() && m_entries[*old].values.entries().isSharedWith(record.values.entries()))
+                entries.append(m_entries[*old]);
+            else
+                entries.append(entryOf(definition, store, collection, record));
+            positionOf.insert(record.id, entries.size() - 1);
         }
     }
+    m_entries = std::move(entries);
+    m_positionOf = std::move(positionOf);
     m_store = &store;
     m_generation = store.generation();
+    m_tableGeneration = tableGeneration;
     m_built = true;
 }
 
 void SearchIndex::clear()
 {
-    m_texts.clear();
+    m_entries.clear();
+    m_positionOf.clear();
     m_store = nullptr;
     m_built = false;
 }
@@ -49,7 +73,7 @@ QStringList SearchIndex::shownRecordIds(const RecordStore &store, const Collecti
     const Table *table = store.findTable(collection.key);
     if (!table)
         return ids;
-    Q_ASSERT(m_texts.size() == table->size());
+    Q_ASSERT(m_entries.size() == table->size());
 
     const FieldDefinition *filterField = filterFieldOf(collection);
     const bool filtering = filterField && !state.filterValue.isEmpty();
@@ -61,7 +85,7 @@ QStringList SearchIndex::shownRecordIds(const RecordStore &store, const Collecti
         const Record &r = records[i];
         if (filtering && !matchesStatusFilter(r, *filterField, state.filterValue))
             continue;
-        if (!query.isEmpty() && !m_texts[i].contains(query))
+        if (!query.isEmpty() && !m_entries[i].text.contains(query))
             continue;
         ids.append(r.id);
     }

@@ -6,6 +6,7 @@
 
 #include "screens/collection_pipeline.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,7 +17,10 @@ public:
     {
         return m_built && m_store == &store && m_generation == store.generation();
     }
-    void build(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection);
+    // Makes the index current. When only the collection's own table changed since the last
+    // build, the texts of the records whose values are untouched are kept.
+    void update(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection);
+    // Forgets everything (the texts depend on the language too).
     void clear();
     // Whether the index can answer this (lower-cased) query.
     static bool canSearch(const QString &query);
@@ -25,9 +29,18 @@ public:
                                const CollectionListState &state) const;
 
 private:
-    // Per record in table order: its title and field texts, each followed by the separator.
-    QList<QString> m_texts;
+    struct Entry {
+        QString id;
+        Values values;  // shares the stored record's values: unchanged while still shared
+        QString text;   // title and field texts, each followed by the separator, lower-cased
+    };
+    static Entry entryOf(const AppDefinition &definition, const RecordStore &store,
+                         const CollectionDefinition &collection, const Record &record);
+
+    QList<Entry> m_entries; // in table order
+    QHash<QString, qsizetype> m_positionOf;
     const RecordStore *m_store = nullptr;
     quint64 m_generation = 0;
+    quint64 m_tableGeneration = 0;
     bool m_built = false;
 };

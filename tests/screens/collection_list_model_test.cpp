@@ -1,5 +1,6 @@
 #include "screens/collection_list_model.h"
 #include "screens/collection_menu_actions.h"
+#include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
 #include "support/test_util.h"
 
@@ -150,6 +151,76 @@ TEST(CollectionListModel, SearchSurvivesANotificationAndSeesNewRecords)
     EXPECT_EQ(t.model.recordIds(), QStringList{u"c2"_s});
     t.model.onSearchChanged(QString());
     EXPECT_EQ(t.model.recordIds(), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s}));
+}
+
+// The rows the model shows are those of the plain pipeline for the store as it is now.
+void expectPipelineRows(const ModelUnderTest &t)
+{
+    const AppController &c = *t.controller;
+    const CollectionDefinition *def = findCollection(*c.definition, t.model.collectionKey());
+    EXPECT_EQ(t.model.recordIds(), shownRecordIds(*c.definition, *c.store, *def,
+                                                  CollectionListState{t.model.searchText(), t.model.filterValue()}))
+        << "search " << t.model.searchText().toStdString();
+}
+
+TEST(CollectionListModel, SearchFollowsEditsReferencesAndLanguage)
+{
+    ModelUnderTest t(u"cars"_s);
+    AppController &c = *t.controller;
+    addRecord(c, u"people"_s, u"p1"_s, {{u"name"_s, u"Amina"_s}});
+    addCar(c, u"c1"_s, u"Honda Civic"_s, u"Petrol"_s);
+    addCar(c, u"c2"_s, u"Corolla"_s, u"Diesel"_s);
+    addRecord(c, u"cars"_s, u"c3"_s, {{u"name"_s, u"Alto"_s}, {u"owner"_s, u"p1"_s}});
+    c.notify();
+    for (const QString &q : {u"civic"_s, u"o"_s, u"CO"_s, u"al"_s, u"zz"_s}) {
+        t.model.onSearchChanged(q);
+        expectPipelineRows(t);
+    }
+
+    t.model.onSearchChanged(u"civic"_s);
+    addCar(c, u"c2"_s, u"Corolla Civic-killer"_s, u"Diesel"_s); // an edit of this list's record
+    c.notify();
+    expectPipelineRows(t);
+    EXPECT_EQ(t.model.recordIds(), (QStringList{u"c1"_s, u"c2"_s}));
+    c.store->removeRecord(Record(u"cars"_s, u"c1"_s));
+    c.notify();
+    expectPipelineRows(t);
+
+    t.model.onSearchChanged(u"amina"_s);
+    addRecord(c, u"people"_s, u"p1"_s, {{u"name"_s, u"Bushra"_s}}); // the referenced title changes
+    c.notify();
+    t.model.onSearchChanged(u"bushra"_s);
+    expectPipelineRows(t);
+    if (realFormatterPresent()) {
+        EXPECT_EQ(t.model.recordIds(), QStringList{u"c3"_s});
+    }
+
+    t.model.onSearchChanged(u"benzin"_s);
+    {
+        const ScopedTranslation german({{u"Petrol"_s, u"Benzin"_s}});
+        addCar(c, u"c4"_s, u"Swift"_s, u"Petrol"_s);
+        c.notify(); // records changed; then the language changes without a record change
+        c.notify();
+        expectPipelineRows(t);
+        if (realFormatterPresent()) {
+            EXPECT_EQ(t.model.recordIds(), QStringList{u"c4"_s});
+        }
+    }
+    c.notify(); // back to English
+    expectPipelineRows(t);
+    EXPECT_TRUE(t.model.recordIds().isEmpty());
+}
+
+TEST(CollectionListModel, NewestFirstSearchAndFilter)
+{
+    ModelUnderTest t(u"people"_s);
+    for (int i = 0; i < 5; ++i)
+        addRecord(*t.controller, u"people"_s, u"p%1"_s.arg(i), {{u"name"_s, i % 2 ? u"Ali %1"_s.arg(i) : u"Sara"_s}});
+    t.controller->notify();
+    t.model.onSearchChanged(u"ali"_s);
+    EXPECT_EQ(t.model.recordIds(), (QStringList{u"p3"_s, u"p1"_s}));
+    t.model.onStatusFilterChanged(u"Petrol"_s); // no choice field: no effect
+    EXPECT_EQ(t.model.recordIds(), (QStringList{u"p3"_s, u"p1"_s}));
 }
 
 TEST(CollectionListModel, ReorderedStoreGivesConsistentSignals)
