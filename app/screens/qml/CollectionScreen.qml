@@ -86,15 +86,6 @@ Item {
                 spacing: 8
 
                 Label {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: listModel.icon
-                    font.pixelSize: 56
-                    opacity: 0.6
-                    elide: Text.ElideRight
-                    visible: false // until the icon font is in place
-                }
-                Label {
                     objectName: "emptyTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
