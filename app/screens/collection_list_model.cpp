@@ -335,7 +335,9 @@ void CollectionListModel::rebuild(Rebuild kind)
     m_builtQuery = m_state.searchText.toLower();
     m_builtFilter = m_state.filterValue;
     m_built = collection() != nullptr;
-    Q_EMIT textsChanged();
+    // Labels and choices change only with the collection or the language, never while typing.
+    if (kind != Rebuild::typed)
+        Q_EMIT textsChanged();
     Q_EMIT emptyTextsChanged();
 }
 
