@@ -5,7 +5,6 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/system_appearance.h"
 #include "screens/action_form_hook.h"
-#include "screens/record_screen_types.h"
 #include "shell/app_controller.h"
 #include "shell/app_root.h"
 #include "text/language.h"
@@ -55,7 +54,6 @@ AppController *appMain(QQuickView *view)
     QObject::connect(&LanguageState::instance(), &LanguageState::changed, ui.translator,
                      &TranslatorBridge::languageChanged);
     registerShellQml(controller);
-    registerRecordScreenTypes(controller);
     setFailureReporter([snackbar = ui.snackbar](const QString &message) { snackbar->show(message); });
 
     view->setTitle(appWindowTitle(definition));

@@ -1,5 +1,8 @@
 #include "shell/app_root.h"
 
+#include "screens/record_screen_types.h"
+#include "screens/screen_types.h"
+
 #include "model/definitions.h"
 #include "shell/app_controller.h"
 #include "shell/home_view_model.h"
@@ -15,4 +18,7 @@ void registerShellQml(AppController *controller)
 {
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
     qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
+    // The pages the home screen shows.
+    registerScreenTypes();
+    registerRecordScreenTypes(controller);
 }

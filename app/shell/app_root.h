@@ -14,6 +14,7 @@ inline QUrl appRootUrl()
     return QUrl(QStringLiteral("qrc:/tarnwell/shell/qml/AppRoot.qml"));
 }
 
-// Registers the controller as the QML singleton `App` and the shell's view-model types.
+// Registers the controller as the QML singleton `App`, the shell's view-model types and
+// the screens' types.
 // Call once per process.
 void registerShellQml(AppController *controller);

@@ -115,14 +115,14 @@ TEST_F(AppRootUi, DrawerClosesBeforeThePageChanges)
     QObject::connect(drawer, SIGNAL(aboutToHide()), &closing, SLOT(record()));
     QObject::connect(vm, SIGNAL(selectedIndexChanged()), &selecting, SLOT(record()));
 
-    auto *entry = find(u"drawerEntry2"_qs);
+    auto *entry = find(u"drawerEntry4"_qs);
     ASSERT_TRUE(entry);
     QMetaObject::invokeMethod(entry, "clicked");
     EXPECT_EQ(order, (QStringList{u"close"_qs, u"select"_qs}));
     EXPECT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }));
     settle();
-    EXPECT_EQ(vm->property("selectedIndex").toInt(), 2);
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Deals"_qs);
+    EXPECT_EQ(vm->property("selectedIndex").toInt(), 4);
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Reports"_qs);
 }
 
 TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
@@ -183,21 +183,21 @@ TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
 TEST_F(AppRootUi, TextsFollowTheLanguage)
 {
     setTranslateHook([this](const QString &key, const TranslationParams &params) {
-        if (env.ui.translator->language() == u"de"_qs && key == u"Deals"_qs)
-            return u"Geschäfte"_qs;
+        if (env.ui.translator->language() == u"de"_qs && key == u"Reports"_qs)
+            return u"Berichte"_qs;
         return initialTranslateHook(key, params);
     });
     view = showAppRoot(1280, 720);
     finishLoading();
     auto *vm = find(u"homeViewModel"_qs);
-    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 4));
     settle();
     auto *placeholder = find(u"placeholderPage"_qs);
-    EXPECT_EQ(placeholder->property("title").toString(), u"Deals"_qs);
+    EXPECT_EQ(placeholder->property("title").toString(), u"Reports"_qs);
 
     env.ui.translator->setLanguage(u"de"_qs);
     settle();
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Geschäfte"_qs);
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Berichte"_qs);
     // The page itself was kept: the selection did not change.
     EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
 }

@@ -1,0 +1,109 @@
+#pragma once
+
+// The view model of one collection screen: the shown records as a list model keyed by
+// record id. A controller notification updates the rows by id (insert, remove, dataChanged),
+// so the search text, the focus and the scroll position of the view survive a save or a sync.
+
+#include "screens/collection_pipeline.h"
+#include "screens/search_index.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+class AppController;
+
+class CollectionListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(QString collectionKey READ collectionKey WRITE setCollectionKey NOTIFY collectionKeyChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString filterValue READ filterValue NOTIFY filterValueChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int storedCount READ storedCount NOTIFY emptyTextsChanged)
+    // Texts and choices of the toolbar and the empty state, translated.
+    Q_PROPERTY(QString icon READ icon NOTIFY textsChanged)
+    Q_PROPERTY(QString searchHint READ searchHint NOTIFY textsChanged)
+    Q_PROPERTY(QString newRecordLabel READ newRecordLabel NOTIFY textsChanged)
+    Q_PROPERTY(bool hasFilter READ hasFilter NOTIFY textsChanged)
+    Q_PROPERTY(QVariantList filterOptions READ filterOptions NOTIFY textsChanged)
+    Q_PROPERTY(int filterIndex READ filterIndex NOTIFY filterValueChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextsChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyTextsChanged)
+
+public:
+    enum Role { RecordIdRole = Qt::UserRole + 1, TitleRole, SummaryRole, HasBadgeRole, BadgeLabelRole, BadgeColourRole };
+    Q_ENUM(Role)
+
+    explicit CollectionListModel(QObject *parent = nullptr);
+
+    QObject *controller() const;
+    void setController(QObject *controller);
+    QString collectionKey() const { return m_collectionKey; }
+    void setCollectionKey(const QString &key);
+
+    QString searchText() const { return m_state.searchText; }
+    QString filterValue() const { return m_state.filterValue; }
+    int count() const { return int(m_ids.size()); }
+    int storedCount() const;
+    QString icon() const;
+    QString searchHint() const;
+    QString newRecordLabel() const;
+    bool hasFilter() const;
+    QVariantList filterOptions() const;
+    int filterIndex() const;
+    QString emptyTitle() const;
+    QString emptyMessage() const;
+
+    const QStringList &recordIds() const { return m_ids; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void onSearchChanged(const QString &text);
+    Q_INVOKABLE void onStatusFilterChanged(const QVariant &value);
+    Q_INVOKABLE void onMoreMenuSelected(const QString &value);
+    Q_INVOKABLE QString recordIdAt(int row) const;
+
+Q_SIGNALS:
+    void controllerChanged();
+    void collectionKeyChanged();
+    void searchTextChanged();
+    void filterValueChanged();
+    void countChanged();
+    void textsChanged();
+    void emptyTextsChanged();
+
+private:
+    enum class Rebuild { fresh, typed, notified };
+
+    const CollectionDefinition *collection() const;
+    QString whatPlural() const;
+    void onControllerChanged();
+    void rebuild(Rebuild kind);
+    QStringList computeIds(Rebuild kind);
+    void applyIds(const QStringList &next);
+    void refreshShownRows();
+    const RecordRowView *rowView(int row) const;
+
+    QPointer<AppController> m_controller;
+    QString m_collectionKey;
+    CollectionListState m_state;
+    QStringList m_ids;
+
+    SearchIndex m_searchIndex;
+    // What the current ids were computed from, to skip the next build when nothing changed.
+    const RecordStore *m_builtStore = nullptr;
+    quint64 m_builtGeneration = 0;
+    QString m_builtQuery;
+    QString m_builtFilter;
+    bool m_built = false;
+
+    // Rows built for the view, by id; refreshed at every notification so that only the rows
+    // whose texts changed are reported.
+    mutable QHash<QString, RecordRowView> m_rows;
+    mutable bool m_rowsDropped = false;
+};
