@@ -191,9 +191,7 @@ TEST(CollectionListModel, SearchFollowsEditsReferencesAndLanguage)
     c.notify();
     t.model.onSearchChanged(u"bushra"_s);
     expectPipelineRows(t);
-    if (realFormatterPresent()) {
-        EXPECT_EQ(t.model.recordIds(), QStringList{u"c3"_s});
-    }
+    EXPECT_EQ(t.model.recordIds(), QStringList{u"c3"_s});
 
     t.model.onSearchChanged(u"benzin"_s);
     {
@@ -202,9 +200,7 @@ TEST(CollectionListModel, SearchFollowsEditsReferencesAndLanguage)
         c.notify(); // records changed; then the language changes without a record change
         c.notify();
         expectPipelineRows(t);
-        if (realFormatterPresent()) {
-            EXPECT_EQ(t.model.recordIds(), QStringList{u"c4"_s});
-        }
+        EXPECT_EQ(t.model.recordIds(), QStringList{u"c4"_s});
     }
     c.notify(); // back to English
     expectPipelineRows(t);

@@ -110,11 +110,6 @@ QString addRecord(AppController &controller, const QString &collection, const QS
     return id;
 }
 
-bool realFormatterPresent()
-{
-    return formatMoney(ValueFormatter{u"Rs"_s, 0}, 1500) == u"Rs 1,500"_s;
-}
-
 ScopedTranslation::ScopedTranslation(QHash<QString, QString> table)
 {
     setTranslateHook([table = std::move(table)](const QString &key, const TranslationParams &params) {

@@ -21,7 +21,6 @@ QString addRecord(AppController &controller, const QString &collection, const QS
 
 // True once the value formatter gives the fixed display style (money with thousands
 // separators); before that, cases that depend on it are skipped.
-bool realFormatterPresent();
 
 #include "text/translate.h"
 
