@@ -71,3 +71,16 @@ TEST(RecordConstruction, EachRecordOwnsItsValues)
     EXPECT_EQ(b.values.size(), 1);
 }
 } // namespace
+
+namespace {
+TEST(JsonString, EncodesEveryPlaneAndReplacesLoneSurrogates)
+{
+    std::string out;
+    writeJsonString(out, QStringView(u"é€😀"));
+    EXPECT_EQ(out, "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"");
+    out.clear();
+    const char16_t lone[] = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00), 0};
+    writeJsonString(out, QStringView(lone));
+    EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+} // namespace
