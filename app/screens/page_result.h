@@ -12,6 +12,11 @@
 // the event loop, never from inside the code that completes it (a signal or a destructor).
 template<class T>
 class PageResult {
+    struct State {
+        std::optional<T> value;
+        std::coroutine_handle<> waiter;
+    };
+
 public:
     PageResult() : m_state(std::make_shared<State>()) {}
 
@@ -35,9 +40,5 @@ public:
     Awaiter operator co_await() const { return Awaiter{m_state}; }
 
 private:
-    struct State {
-        std::optional<T> value;
-        std::coroutine_handle<> waiter;
-    };
     std::shared_ptr<State> m_state;
 };

@@ -132,6 +132,9 @@ private:
 
 std::optional<QList<Record>> readCollectionRecords(const QString &collection, const QByteArray &utf8)
 {
+    // The parser would skip a byte-order mark; a document with one is not JSON.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return std::nullopt;
     RecordsHandler handler(collection);
     if (!OrderedJson::sax_parse(utf8.constBegin(), utf8.constEnd(), &handler))
         return std::nullopt;

@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextFormCase{Value(2.5e-7), "2.5e-7"}, TextFormCase{Value(0.000001), "0.000001"},
                       TextFormCase{Value(123456789012345680000.0), "123456789012345680000.0"},
                       TextFormCase{Value(-1234.5678), "-1234.5678"}, TextFormCase{Value(100.0), "100.0"},
+                      TextFormCase{Value(4.5555555555555556e19), "45555555555555560000.0"},
+                      TextFormCase{Value(-9.87e-5), "-0.0000987"}, TextFormCase{Value(1.7976931348623157e308), "1.7976931348623157e+308"},
                       TextFormCase{Value(qint64(9007199254740993)), "9007199254740993"},
                       TextFormCase{Value(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
                       TextFormCase{Value(std::nan("")), "NaN"}, TextFormCase{Value(-INFINITY), "-Infinity"}));
