@@ -60,7 +60,12 @@ void appendDoubleTextForm(std::string &out, double d)
     const std::string_view sci(buf, size_t(res.ptr - buf));
     const size_t e = sci.find('e');
     std::string_view mant = sci.substr(0, e);
-    const int exp10 = std::atoi(sci.data() + e + 1);
+    // The exponent ends where to_chars stopped: the buffer is not terminated there.
+    int exp10 = 0;
+    const char *expBegin = sci.data() + e + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, res.ptr, exp10);
     const bool negative = mant.front() == '-';
     if (negative)
         mant.remove_prefix(1);
