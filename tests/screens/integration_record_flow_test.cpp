@@ -23,6 +23,8 @@ protected:
         click(item(u"newRecordButton"_s));
         ASSERT_TRUE(waitUntil([&] { return pageDepth() == 2 && findItem(u"formSaveButton"_s); }));
         EXPECT_EQ(item(u"formTitle"_s)->property("text").toString(), u"New car"_s);
+        // A new car starts at the first fuel option.
+        EXPECT_EQ(item(u"editor_fuel_choice"_s)->property("displayText").toString(), u"Petrol"_s);
         typeInto(item(u"editor_title"_s), title);
         typeInto(item(u"editor_make"_s), u"Toyota"_s);
         typeInto(item(u"editor_model"_s), u"Altis 1.6"_s);
@@ -43,6 +45,7 @@ TEST_F(RecordFlow, NewCarSavedFoundEditedAndDeleted)
     EXPECT_EQ(saved.values.value(u"title"_s), Value(u"Corolla Altis 2021"_s));
     EXPECT_EQ(saved.values.value(u"year"_s), Value(2021.0));
     EXPECT_EQ(saved.values.value(u"asking"_s), Value(1500000.0));
+    EXPECT_EQ(saved.values.value(u"fuel"_s), Value(u"Petrol"_s));
     EXPECT_TRUE(waitUntil([&] { return storedText().contains(u"Corolla Altis 2021"_s); }));
 
     // The row is in the list; a tap opens the detail screen.

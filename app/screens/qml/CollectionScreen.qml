@@ -52,7 +52,7 @@ Item {
                 visible: listModel.hasFilter
                 width: filterBox.width
                 height: Theme.minimumControlSize
-                ComboBox {
+                OutlinedComboBox {
                     id: filterBox
                     objectName: "filterBox"
                     anchors.verticalCenter: parent.verticalCenter

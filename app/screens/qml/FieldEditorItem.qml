@@ -17,6 +17,7 @@ ColumnLayout {
         text: root.editor.label
         visible: root.kind !== "toggle"
         Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -106,6 +107,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 text: root.editor.dateText
+                horizontalAlignment: Text.AlignLeft
                 color: Theme.onSurface
                 elide: Text.ElideRight
             }
@@ -139,6 +141,7 @@ ColumnLayout {
         visible: text.length > 0
         Layout.fillWidth: true
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
         color: root.failed ? Theme.error : Theme.mutedText
         font.pixelSize: 12
     }

@@ -30,6 +30,7 @@ Page {
             Label {
                 objectName: "detailTitle"
                 text: root.model.deleted ? "" : root.model.title
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
@@ -169,6 +170,7 @@ Page {
                     spacing: 8
                     Label {
                         text: modelData.title
+                        horizontalAlignment: Text.AlignLeft
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: Theme.onSurface
@@ -192,6 +194,7 @@ Page {
                         Layout.fillWidth: true
                         Label {
                             text: childList.modelData.title
+                            horizontalAlignment: Text.AlignLeft
                             font.pixelSize: 16
                             font.weight: Font.Bold
                             color: Theme.onSurface

@@ -30,6 +30,7 @@ Page {
             Label {
                 objectName: "formTitle"
                 text: root.model.title
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 font.pixelSize: 22

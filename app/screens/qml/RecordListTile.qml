@@ -64,6 +64,7 @@ ItemDelegate {
                 objectName: "tileTitle"
                 Layout.fillWidth: true
                 text: tile.title
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 16
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -73,6 +74,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: tile.summary.length > 0
                 text: tile.summary
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 14
                 color: Theme.mutedText
                 wrapMode: Text.Wrap

@@ -73,11 +73,13 @@ Item {
             font.pixelSize: 22
             color: Theme.onSurface
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
         }
         contentItem: Label {
             id: questionText
             objectName: "confirmText"
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
             color: Theme.mutedText
             font.pixelSize: 14
         }

@@ -22,6 +22,7 @@ Item {
         spacing: 2
         Label {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.label
             font.pixelSize: 12
             font.weight: Font.Medium
@@ -31,6 +32,7 @@ Item {
         Label {
             objectName: "cellValue"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.value
             font.pixelSize: 16
             font.weight: root.coloured ? Font.Bold : Font.Normal

@@ -12,8 +12,8 @@ ComboBox {
     implicitHeight: 44
     topInset: 0
     bottomInset: 0
-    leftPadding: mirrored ? 0 : 12
-    rightPadding: mirrored ? 12 : 0
+    // Nothing chosen shows an empty box, not the first item.
+    displayText: currentIndex >= 0 ? currentText : ""
 
     background: Rectangle {
         implicitWidth: 160
