@@ -2,6 +2,8 @@
 
 #include "model/async.h"
 #include "screens/collection_menu_actions.h"
+#include "screens/record_detail_model.h"
+#include "screens/record_form_model.h"
 #include "shell/app_controller.h"
 #include "text/translate.h"
 
@@ -280,6 +282,28 @@ void CollectionListModel::onMoreMenuSelected(const QString &value)
         detach(hook(this, m_controller.data(), m_collectionKey),
                action == CollectionMenuAction::importFile ? u"Import"_s : u"Export"_s);
     });
+}
+
+void CollectionListModel::createNewRecord()
+{
+    const CollectionDefinition *c = m_controller ? collection() : nullptr;
+    if (!c)
+        return;
+    guarded("Opening the record editor", [&] {
+        Record record = newRecord(*m_controller, *c);
+        // The list shows the new record when the controller notifies after the save.
+        auto open = [](QObject *context, AppController *controller, Record r) -> QCoro::Task<> {
+            co_await openRecordEditor(context, controller, std::move(r));
+        };
+        detach(open(this, m_controller.data(), std::move(record)), u"New record"_s);
+    });
+}
+
+void CollectionListModel::openRecordDetail(const QString &recordId)
+{
+    if (!m_controller || recordId.isEmpty())
+        return;
+    guarded("Opening the record", [&] { pushRecordDetailPage(m_controller.data(), m_collectionKey, recordId); });
 }
 
 void CollectionListModel::onControllerChanged()

@@ -66,6 +66,10 @@ public:
     Q_INVOKABLE void onSearchChanged(const QString &text);
     Q_INVOKABLE void onStatusFilterChanged(const QVariant &value);
     Q_INVOKABLE void onMoreMenuSelected(const QString &value);
+    // The "New {what}" button: a new record of this collection in the record editor.
+    Q_INVOKABLE void createNewRecord();
+    // A tapped row: the record's detail screen on top of the list.
+    Q_INVOKABLE void openRecordDetail(const QString &recordId);
     Q_INVOKABLE QString recordIdAt(int row) const;
 
 Q_SIGNALS:

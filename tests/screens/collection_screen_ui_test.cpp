@@ -1,6 +1,7 @@
 #include "screens/list_fixture.h"
 #include "screens/screen_types.h"
 #include "support/test_util.h"
+#include "ui_singletons.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +36,7 @@ AppController &appController()
 {
     static AppController *controller = [] {
         QQuickStyle::setStyle(u"Material"_s);
+        uiSingletons();
         auto *c = makeGarageController().release();
         qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", c);
         registerScreenTypes();

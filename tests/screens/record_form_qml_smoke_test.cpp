@@ -6,6 +6,7 @@
 #include "screens/record_form_model.h"
 #include "screens/record_screen_types.h"
 #include "support/test_util.h"
+#include "ui_singletons.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -29,6 +30,7 @@ void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
 TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    uiSingletons();
     AppDefinition definition = screensDefinition();
     AppController controller;
     initAppController(&controller, definition);

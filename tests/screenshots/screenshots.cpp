@@ -3,6 +3,11 @@
 // (the folder defaults to screenshots/). Light and dark, wide and narrow, English and Arabic.
 
 #include "dealership/dealership_definition.h"
+#include "model/async.h"
+#include "screens/page_host.h"
+#include "screens/page_model.h"
+#include "screens/record_detail_model.h"
+#include "screens/record_form_model.h"
 #include "model/record_store.h"
 #include "platform/system_appearance.h"
 #include "shell/app_controller.h"
@@ -57,6 +62,77 @@ QObject *find(QObject *root, const QString &name)
                 return found;
     return nullptr;
 }
+Record record(const QString &collection, const QString &id, const Values &values)
+{
+    return Record(collection, id, values);
+}
+
+// A small stock: cars in stock, reserved and sold, a customer, a deal with a cost.
+void fillStock(RecordStore &store)
+{
+    const auto text = [](const char *t) { return Value(QString::fromUtf8(t)); };
+    store.putRecord(record(QStringLiteral("cars"), QStringLiteral("car-1"),
+                           {{QStringLiteral("title"), text("Toyota Corolla Altis 1.6 2021")},
+                            {QStringLiteral("make"), text("Toyota")}, {QStringLiteral("model"), text("Altis 1.6")},
+                            {QStringLiteral("year"), Value(2021.0)}, {QStringLiteral("color"), text("White")},
+                            {QStringLiteral("reg"), text("LEA-21-4471")}, {QStringLiteral("mileage"), Value(38000.0)},
+                            {QStringLiteral("fuel"), text("Petrol")}, {QStringLiteral("transmission"), text("Automatic")},
+                            {QStringLiteral("source"), text("Purchased")}, {QStringLiteral("bought"), text("2025-01-10")},
+                            {QStringLiteral("cost"), Value(5200000.0)}, {QStringLiteral("asking"), Value(5650000.0)},
+                            {QStringLiteral("notes"), text("First owner, full service history, new tyres.")}}));
+    store.putRecord(record(QStringLiteral("cars"), QStringLiteral("car-2"),
+                           {{QStringLiteral("title"), text("Honda Civic Oriel 1.8 2019")},
+                            {QStringLiteral("make"), text("Honda")}, {QStringLiteral("model"), text("Oriel 1.8")},
+                            {QStringLiteral("year"), Value(2019.0)}, {QStringLiteral("reg"), text("ICT-19-208")},
+                            {QStringLiteral("fuel"), text("Petrol")}, {QStringLiteral("bought"), text("2024-11-02")},
+                            {QStringLiteral("cost"), Value(4300000.0)}, {QStringLiteral("asking"), Value(4750000.0)}}));
+    store.putRecord(record(QStringLiteral("cars"), QStringLiteral("car-3"),
+                           {{QStringLiteral("title"), text("Suzuki Alto VXL AGS 2023")},
+                            {QStringLiteral("make"), text("Suzuki")}, {QStringLiteral("model"), text("VXL AGS")},
+                            {QStringLiteral("year"), Value(2023.0)}, {QStringLiteral("fuel"), text("Petrol")},
+                            {QStringLiteral("bought"), text("2025-02-20")}, {QStringLiteral("cost"), Value(2650000.0)},
+                            {QStringLiteral("asking"), Value(2900000.0)}}));
+    store.putRecord(record(QStringLiteral("cars"), QStringLiteral("car-4"),
+                           {{QStringLiteral("title"), text("Toyota Prius S Touring 1.8 Hybrid 2017")},
+                            {QStringLiteral("make"), text("Toyota")}, {QStringLiteral("model"), text("Prius S")},
+                            {QStringLiteral("year"), Value(2017.0)}, {QStringLiteral("fuel"), text("Hybrid")},
+                            {QStringLiteral("source"), text("Imported")}, {QStringLiteral("bought"), text("2024-08-15")},
+                            {QStringLiteral("cost"), Value(4100000.0)}, {QStringLiteral("asking"), Value(4495000.0)}}));
+    store.putRecord(record(QStringLiteral("customers"), QStringLiteral("cust-1"),
+                           {{QStringLiteral("name"), text("Imran Qureshi")},
+                            {QStringLiteral("phone"), text("+92 300 1234567")}}));
+    store.putRecord(record(QStringLiteral("deals"), QStringLiteral("deal-1"),
+                           {{QStringLiteral("car"), text("car-2")}, {QStringLiteral("customer"), text("cust-1")},
+                            {QStringLiteral("date"), text("2025-03-01")}, {QStringLiteral("price"), Value(4700000.0)},
+                            {QStringLiteral("token"), Value(200000.0)}, {QStringLiteral("payment"), text("Cash")},
+                            {QStringLiteral("salesman"), text("Bilal")}, {QStringLiteral("status"), text("Booked")},
+                            {QStringLiteral("number"), text("DL-0001")}}));
+    store.putRecord(record(QStringLiteral("costs"), QStringLiteral("cost-1"),
+                           {{QStringLiteral("car"), text("car-2")}, {QStringLiteral("date"), text("2024-11-10")},
+                            {QStringLiteral("description"), text("Paint touch-up, front bumper")},
+                            {QStringLiteral("category"), text("Paint")}, {QStringLiteral("amount"), Value(35000.0)}}));
+}
+
+// Shows the destination of the collection on the home screen.
+void selectCollection(QQuickView &view, const QString &key)
+{
+    QObject *vm = find(view.rootObject(), QStringLiteral("homeViewModel"));
+    if (!vm)
+        return;
+    const QVariantList destinations = vm->property("destinations").toList();
+    for (int i = 0; i < destinations.size(); ++i)
+        if (destinations[i].toMap().value(QStringLiteral("collectionKey")).toString() == key)
+            vm->setProperty("selectedIndex", i);
+}
+
+// Leaves every record page open on the page host, so the next view starts on the home screen.
+void closeRecordPages(AppController *controller)
+{
+    for (PageModel *page : controller->findChildren<PageModel *>())
+        if (page->isShown())
+            pageHost()->popPage(page);
+    settle(50);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,6 +146,7 @@ int main(int argc, char **argv)
     controller->definition = &dealershipDefinition();
     controller->store = std::make_unique<RecordStore>();
     controller->store->reset();
+    fillStock(*controller->store);
     auto *appearance = new SystemAppearance(false, &app);
     const UiServices ui = createUiServices(&app, appearance, standaloneLanguageSource());
     ui.theme->setAnimated(false);
@@ -112,6 +189,7 @@ int main(int argc, char **argv)
             return;
         }
         out << path << "\n";
+        closeRecordPages(controller);
     };
     const auto openPopup = [](const QString &objectName) {
         return [objectName](QQuickView &view) {
@@ -149,6 +227,27 @@ int main(int argc, char **argv)
     };
     gallery(QStringLiteral("components-light"), false);
     gallery(QStringLiteral("components-dark"), true);
+    const auto stockList = [](QQuickView &view) { selectCollection(view, QStringLiteral("cars")); };
+    const auto carDetail = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("cars"));
+        pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-2"));
+    };
+    const auto newCar = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("cars"));
+        const CollectionDefinition &cars = collectionDefinitionOf(*controller->definition, QStringLiteral("cars"));
+        auto open = [](AppController *c, Record r) -> QCoro::Task<> { co_await openRecordEditor(nullptr, c, std::move(r)); };
+        detach(open(controller, newRecord(*controller, cars)), QStringLiteral("Screenshot form"));
+    };
+    for (const bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        shoot(QStringLiteral("stock-list-") + mode, 1280, 720, dark, QStringLiteral("en"), true, stockList);
+        shoot(QStringLiteral("car-detail-") + mode, 1280, 900, dark, QStringLiteral("en"), true, carDetail);
+        shoot(QStringLiteral("new-car-form-") + mode, 1280, 720, dark, QStringLiteral("en"), true, newCar);
+    }
+    shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
+    shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
+    shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
     shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
     shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("navigationDrawer")));

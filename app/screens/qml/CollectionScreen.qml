@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarnwell
+import "../../ui/qml"
 
-// The list of one collection: toolbar (search, choice filter) above the rows.
+// The list of one collection: toolbar (search, choice filter, New) above the rows.
 Item {
     id: screen
 
@@ -25,6 +25,7 @@ Item {
 
         Flow {
             id: toolbar
+            objectName: "collectionToolbar"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -32,25 +33,44 @@ Item {
             Layout.bottomMargin: 8
             spacing: 10
 
-            TextField {
-                id: searchField
-                objectName: "searchField"
+            // Items are 48 high, so the field and the dropdown sit centred beside the button.
+            Item {
                 width: 280
-                placeholderText: listModel.searchHint
-                selectByMouse: true
-                onTextChanged: listModel.onSearchChanged(text)
+                height: Theme.minimumControlSize
+                OutlinedTextField {
+                    id: searchField
+                    objectName: "searchField"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    leadingIcon: "search"
+                    placeholderText: listModel.searchHint
+                    onTextChanged: listModel.onSearchChanged(text)
+                }
             }
 
-            ComboBox {
-                id: filterBox
-                objectName: "filterBox"
+            Item {
                 visible: listModel.hasFilter
-                width: Math.min(200, implicitWidth)
-                model: listModel.filterOptions
-                textRole: "text"
-                valueRole: "value"
-                currentIndex: listModel.filterIndex
-                onActivated: listModel.onStatusFilterChanged(currentValue)
+                width: filterBox.width
+                height: Theme.minimumControlSize
+                OutlinedComboBox {
+                    id: filterBox
+                    objectName: "filterBox"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(200, implicitWidth)
+                    model: listModel.filterOptions
+                    textRole: "text"
+                    valueRole: "value"
+                    currentIndex: listModel.filterIndex
+                    onActivated: listModel.onStatusFilterChanged(currentValue)
+                }
+            }
+
+            AppButton {
+                objectName: "newRecordButton"
+                kind: "filled"
+                iconName: "add"
+                text: listModel.newRecordLabel
+                onClicked: listModel.createNewRecord()
             }
         }
 
@@ -72,37 +92,30 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: RecordListTile {
+                    required property var model
+                    required property int index
                     width: ListView.view.width
+                    objectName: "recordRow_" + model.recordId
+                    recordId: model.recordId
+                    title: model.title
+                    summary: model.summary
+                    hasBadge: model.hasBadge
+                    badgeLabel: model.badgeLabel
+                    badgeColour: model.hasBadge ? model.badgeColour : Theme.info
                     collectionIcon: listModel.icon
+                    showDivider: index > 0
+                    onOpenRequested: (id) => listModel.openRecordDetail(id)
                 }
             }
 
-            Column {
+            EmptyStateMessage {
                 id: emptyState
                 objectName: "emptyState"
                 visible: listView.count === 0
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 32, 480)
-                spacing: 8
-
-                Label {
-                    objectName: "emptyTitle"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: listModel.emptyTitle
-                    font.pixelSize: 16
-                    font.weight: Font.Medium
-                }
-                Label {
-                    objectName: "emptyMessage"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: listModel.emptyMessage
-                    font.pixelSize: 14
-                    opacity: 0.7
-                }
+                anchors.fill: parent
+                icon: listModel.icon
+                title: listModel.emptyTitle
+                message: listModel.emptyMessage
             }
         }
     }

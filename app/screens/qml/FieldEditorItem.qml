@@ -1,63 +1,123 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tarnwell
+import "../../ui/qml"
 
-// One editor of the form page, chosen by the FieldEditor's kind.
+// One editor of the form page, chosen by the FieldEditor's kind: the label above it, the
+// message (or the supporting text) below it.
 ColumnLayout {
     id: root
     required property var editor
-    spacing: 2
+    readonly property string kind: editor.kind
+    readonly property bool failed: editor.error.length > 0
+    spacing: 4
 
     Label {
         text: root.editor.label
-        visible: root.editor.kind !== "toggle"
-        opacity: 0.8
+        visible: root.kind !== "toggle"
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
+        elide: Text.ElideRight
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: root.failed ? Theme.error : Theme.mutedText
     }
 
-    RowLayout {
-        visible: root.editor.typed
+    OutlinedTextField {
+        id: line
+        objectName: "editor_" + root.editor.key
+        visible: root.editor.typed && root.kind !== "multiline"
         Layout.fillWidth: true
-        Label { text: root.editor.prefix; visible: text.length > 0 }
-        TextField {
-            id: line
-            visible: root.editor.kind !== "multiline"
-            Layout.fillWidth: true
-            text: root.editor.text
-            placeholderText: root.editor.hint
-            inputMethodHints: root.editor.numeric ? Qt.ImhFormattedNumbersOnly
-                            : root.editor.kind === "phone" ? Qt.ImhDialableCharactersOnly
-                            : root.editor.kind === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
-            onTextEdited: root.editor.text = text
-        }
-        TextArea {
-            visible: root.editor.kind === "multiline"
-            Layout.fillWidth: true
-            Layout.maximumHeight: font.pixelSize * 4 * 1.5 + topPadding + bottomPadding
+        text: root.editor.text
+        placeholderText: root.editor.hint
+        prefixText: root.editor.prefix
+        suffixText: root.editor.suffix
+        error: root.failed
+        inputMethodHints: root.editor.numeric ? Qt.ImhFormattedNumbersOnly
+                        : root.kind === "phone" ? Qt.ImhDialableCharactersOnly
+                        : root.kind === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
+        onTextEdited: root.editor.text = text
+    }
+
+    // Grows with its text up to four lines, then scrolls.
+    Flickable {
+        id: multi
+        visible: root.kind === "multiline"
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(area.implicitHeight,
+                                         area.topPadding + area.bottomPadding + 4 * fontInfo.lineSpacing)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        FontMetrics { id: fontInfo; font: area.font }
+        ScrollBar.vertical: ScrollBar {}
+        TextArea.flickable: TextArea {
+            id: area
+            objectName: "editor_" + root.editor.key + "_multiline"
             wrapMode: TextEdit.Wrap
             text: root.editor.text
             placeholderText: root.editor.hint
+            placeholderTextColor: Theme.mutedText
+            color: Theme.onSurface
+            selectByMouse: true
+            topPadding: 11
+            bottomPadding: 11
+            leftPadding: 12
+            rightPadding: 12
             onTextChanged: if (activeFocus) root.editor.text = text
+            background: Rectangle {
+                implicitHeight: 44
+                radius: Theme.controlRadius
+                color: "transparent"
+                border.width: area.activeFocus ? 2 : 1
+                border.color: root.failed ? Theme.error : area.activeFocus ? Theme.primary : Theme.outline
+            }
         }
-        Label { text: root.editor.suffix; visible: text.length > 0 }
     }
 
-    ComboBox {
-        visible: root.editor.kind === "choice" || root.editor.kind === "ref"
+    OutlinedComboBox {
+        objectName: "editor_" + root.editor.key + "_choice"
+        visible: root.kind === "choice" || root.kind === "ref"
         Layout.fillWidth: true
         model: root.editor.itemTexts
         currentIndex: root.editor.currentIndex
         enabled: root.editor.canOpen
-        popup.height: Math.min(popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding, 420)
+        error: root.failed
         onActivated: (index) => root.editor.currentIndex = index
     }
 
-    Button {
-        visible: root.editor.kind === "date"
+    // The date box: the shown day and a calendar icon; a tap anywhere opens the picker.
+    AbstractButton {
+        id: dateBox
+        objectName: "editor_" + root.editor.key + "_date"
+        visible: root.kind === "date"
         Layout.fillWidth: true
-        flat: true
-        text: (root.editor.dateText.length > 0 ? root.editor.dateText : " ") + "   📅"
+        implicitHeight: 44
+        hoverEnabled: true
         onClicked: picker.open()
+        background: Rectangle {
+            radius: Theme.controlRadius
+            color: dateBox.hovered ? Theme.alpha(Theme.onSurface, 0.04) : "transparent"
+            border.width: dateBox.activeFocus ? 2 : 1
+            border.color: root.failed ? Theme.error : dateBox.activeFocus ? Theme.primary : Theme.outline
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                text: root.editor.dateText
+                horizontalAlignment: Text.AlignLeft
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            Icon {
+                Layout.rightMargin: 12
+                name: "calendar_today"
+                size: 20
+                color: Theme.mutedText
+            }
+        }
         DatePickerDialog {
             id: picker
             firstDate: root.editor.firstDate
@@ -68,7 +128,8 @@ ColumnLayout {
     }
 
     Switch {
-        visible: root.editor.kind === "toggle"
+        objectName: "editor_" + root.editor.key + "_toggle"
+        visible: root.kind === "toggle"
         text: root.editor.label
         padding: 0
         checked: root.editor.checked
@@ -76,9 +137,12 @@ ColumnLayout {
     }
 
     Label {
-        text: root.editor.error.length > 0 ? root.editor.error : root.editor.supportingText
+        text: root.failed ? root.editor.error : root.editor.supportingText
         visible: text.length > 0
-        color: root.editor.error.length > 0 ? Material.color(Material.Red) : palette.text
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+        color: root.failed ? Theme.error : Theme.mutedText
         font.pixelSize: 12
     }
 }

@@ -1,36 +1,54 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tarnwell
+import "../../ui/qml"
 
-// The detail screen over a RecordDetailModel.
+// The detail screen over a RecordDetailModel: badge, field card, computed card, buttons,
+// detail sections and child lists; "Deleted" once the record is gone.
 Page {
     id: root
     required property var model
 
-    header: ToolBar {
+    background: Rectangle { color: Theme.pageBackground }
+
+    header: Rectangle {
+        implicitHeight: 64
+        color: Theme.pageBackground
         RowLayout {
             anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            spacing: 8
             ToolButton {
-                text: "‹"
+                objectName: "detailBackButton"
+                contentItem: Icon { name: root.mirrored ? "arrow_forward" : "arrow_back"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Back")
                 onClicked: root.model.back()
             }
             Label {
-                text: root.model.title
+                objectName: "detailTitle"
+                text: root.model.deleted ? "" : root.model.title
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
+                maximumLineCount: 1
                 Layout.fillWidth: true
-                font.pixelSize: 20
+                font.pixelSize: 22
+                color: Theme.onSurface
             }
             ToolButton {
+                objectName: "detailEditButton"
                 visible: !root.model.deleted
-                text: "✎"
+                contentItem: Icon { name: "edit"; color: Theme.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: root.model.text("Edit")
                 onClicked: root.model.edit()
             }
             ToolButton {
+                objectName: "detailDeleteButton"
                 visible: !root.model.deleted
-                text: "🗑"
+                contentItem: Icon { name: "delete_outline"; color: Theme.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: root.model.text("Delete")
                 onClicked: root.model.requestDelete()
@@ -38,11 +56,13 @@ Page {
         }
     }
 
-    Label {
+    EmptyStateMessage {
+        objectName: "detailDeleted"
         visible: root.model.deleted
-        anchors.centerIn: parent
-        text: root.model.text("Deleted")
-        font.pixelSize: 20
+        anchors.fill: parent
+        icon: root.model.icon
+        title: root.model.text("Deleted")
+        message: ""
     }
 
     ScrollView {
@@ -57,29 +77,22 @@ Page {
             width: scroll.availableWidth - 40
             spacing: 0
 
-            Label {
+            StatusBadge {
+                objectName: "detailBadge"
                 visible: root.model.hasBadge
                 text: root.model.badgeLabel
-                color: root.model.badgeColour.length > 0 ? root.model.badgeColour : palette.text
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                padding: 4
-                leftPadding: 10
-                rightPadding: 10
-                Layout.bottomMargin: 8
-                background: Rectangle {
-                    radius: 20
-                    color: "transparent"
-                    border.color: parent.color
-                }
+                colour: root.model.hasBadge && root.model.badgeColour.length > 0 ? root.model.badgeColour : Theme.info
+                Layout.maximumWidth: 130
+                Layout.bottomMargin: 12
             }
 
-            Frame {
+            Card {
+                objectName: "fieldCard"
                 Layout.fillWidth: true
                 padding: 16
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: 0
                     Repeater {
                         model: root.model.fieldCells
                         delegate: ValueCell {
@@ -92,18 +105,16 @@ Page {
                 }
             }
 
-            Frame {
+            Card {
+                objectName: "computedCard"
                 visible: root.model.hasComputed
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: 12
                 padding: 16
-                background: Rectangle {
-                    radius: 12
-                    color: Qt.alpha(Material.accent, 0.35 * 0.3)
-                }
+                color: Theme.alpha(Theme.primaryContainer, 0.35)
                 Flow {
                     width: parent.width
-                    spacing: 16
+                    spacing: 0
                     Repeater {
                         model: root.model.computedCells
                         delegate: ValueCell {
@@ -122,22 +133,29 @@ Page {
                 spacing: 10
                 Repeater {
                     model: root.model.actionButtons
-                    delegate: Button {
+                    delegate: AppButton {
                         required property var modelData
+                        kind: "tonal"
+                        iconName: modelData.icon
                         text: modelData.label
                         onClicked: root.model.runAction(modelData.index)
                     }
                 }
                 Repeater {
                     model: root.model.documentButtons
-                    delegate: Button {
+                    delegate: AppButton {
                         required property var modelData
-                        text: "🖨 " + modelData.label
+                        kind: "outlined"
+                        iconName: "print"
+                        text: modelData.label
                         onClicked: root.model.printDocument(modelData.index)
                     }
                 }
-                Button {
+                AppButton {
+                    objectName: "reminderButton"
                     visible: root.model.reminderVisible
+                    kind: "outlined"
+                    iconName: "chat"
                     text: root.model.text("WhatsApp reminder")
                     onClicked: root.model.openReminder()
                 }
@@ -152,8 +170,10 @@ Page {
                     spacing: 8
                     Label {
                         text: modelData.title
+                        horizontalAlignment: Text.AlignLeft
                         font.pixelSize: 16
-                        font.bold: true
+                        font.weight: Font.Bold
+                        color: Theme.onSurface
                     }
                     TableCard {
                         card: modelData.card
@@ -169,54 +189,61 @@ Page {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.topMargin: 20
-                    Layout.bottomMargin: 20
+                    spacing: 4
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
                             text: childList.modelData.title
+                            horizontalAlignment: Text.AlignLeft
                             font.pixelSize: 16
-                            font.bold: true
+                            font.weight: Font.Bold
+                            color: Theme.onSurface
+                            elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
-                        Button {
-                            flat: true
-                            text: "+ " + childList.modelData.addLabel
+                        AppButton {
+                            objectName: "addChild_" + childList.modelData.collection
+                            kind: "text"
+                            iconName: "add"
+                            text: childList.modelData.addLabel
                             onClicked: root.model.addChild(childList.modelData.collection)
                         }
                     }
                     Label {
                         visible: childList.modelData.rows.length === 0
                         text: root.model.text("None yet.")
-                        opacity: 0.7
+                        color: Theme.mutedText
                         padding: 8
                     }
-                    Frame {
+                    Card {
                         visible: childList.modelData.rows.length > 0
                         Layout.fillWidth: true
                         padding: 0
-                        ColumnLayout {
+                        topPadding: 4
+                        bottomPadding: 4
+                        Column {
                             width: parent.width
-                            spacing: 0
                             Repeater {
                                 model: childList.modelData.rows
-                                delegate: ItemDelegate {
+                                delegate: RecordListTile {
                                     required property var modelData
-                                    Layout.fillWidth: true
-                                    text: modelData.title + (modelData.summary.length > 0 ? "\n" + modelData.summary : "")
-                                    onClicked: root.model.openChild(modelData.collection, modelData.id)
-                                    Label {
-                                        anchors.right: parent.right
-                                        anchors.rightMargin: 12
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: modelData.badgeLabel.length > 0 ? modelData.badgeLabel : "›"
-                                        color: modelData.badgeColour.length > 0 ? modelData.badgeColour : palette.text
-                                    }
+                                    width: parent.width
+                                    recordId: modelData.id
+                                    title: modelData.title
+                                    summary: modelData.summary
+                                    hasBadge: modelData.badgeLabel.length > 0
+                                    badgeLabel: modelData.badgeLabel
+                                    badgeColour: modelData.badgeColour.length > 0 ? modelData.badgeColour : Theme.info
+                                    collectionIcon: childList.modelData.icon
+                                    onOpenRequested: root.model.openChild(modelData.collection, modelData.id)
                                 }
                             }
                         }
                     }
                 }
             }
+
+            Item { Layout.preferredHeight: 20 }
         }
     }
 }

@@ -1,30 +1,45 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tarnwell
+import "../../ui/qml"
 
-// The form page over a RecordFormModel; shown as a full-screen dialog page.
+// The form page over a RecordFormModel; shown full-window like a full-screen dialog: a
+// close button, the title and the save button 12 px from the trailing edge.
 Page {
     id: root
     required property var model
 
-    header: ToolBar {
+    background: Rectangle { color: Theme.pageBackground }
+
+    header: Rectangle {
+        implicitHeight: 64
+        color: Theme.pageBackground
         RowLayout {
             anchors.fill: parent
+            anchors.leftMargin: 4
             anchors.rightMargin: 12
+            spacing: 8
             ToolButton {
-                text: "✕"
+                objectName: "formCloseButton"
+                contentItem: Icon { name: "close"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Close")
                 onClicked: root.model.close()
             }
             Label {
+                objectName: "formTitle"
                 text: root.model.title
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 Layout.fillWidth: true
-                font.pixelSize: 20
+                font.pixelSize: 22
+                color: Theme.onSurface
             }
-            Button {
+            AppButton {
+                objectName: "formSaveButton"
+                kind: "filled"
                 text: root.model.saveLabel
-                highlighted: true
                 enabled: !root.model.saving
                 onClicked: root.model.save()
             }
@@ -42,16 +57,12 @@ Page {
             y: 20
             spacing: 12
 
-            Frame {
+            NoticeBanner {
+                objectName: "formErrorBanner"
                 visible: root.model.errorText.length > 0
+                text: root.model.errorText
+                isError: true
                 Layout.fillWidth: true
-                background: Rectangle { color: Material.color(Material.Red, Material.Shade50); radius: 8 }
-                Label {
-                    anchors.fill: parent
-                    text: root.model.errorText
-                    color: Material.color(Material.Red, Material.Shade900)
-                    wrapMode: Text.Wrap
-                }
             }
 
             Flow {

@@ -1,28 +1,42 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tarnwell
+import "../../ui/qml"
 
-// One row of a record list: avatar, title, summary, and a status badge or a chevron.
+// One row of a record list: the collection's icon in a round avatar, the title, the
+// summary, and a status badge or a chevron. Lists and detail child lists share it.
 ItemDelegate {
     id: tile
 
-    required property string recordId
-    required property string title
-    required property string summary
-    required property bool hasBadge
-    required property string badgeLabel
-    required property color badgeColour
+    property string recordId
+    property string title
+    property string summary
+    property bool hasBadge: false
+    property string badgeLabel // already translated
+    property color badgeColour: Theme.info
     property string collectionIcon
-    required property int index
-    property bool showDivider: index > 0
+    property bool showDivider: false
 
     signal openRequested(string recordId)
 
-    padding: 12
+    padding: 10
     leftPadding: 16
     rightPadding: 16
+    hoverEnabled: true
     onClicked: openRequested(recordId)
+
+    background: Rectangle {
+        color: tile.pressed ? Theme.alpha(Theme.onSurface, 0.10)
+             : tile.hovered ? Theme.alpha(Theme.onSurface, 0.05) : "transparent"
+        Rectangle {
+            visible: tile.showDivider
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: Theme.outlineVariant
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 16
@@ -32,12 +46,12 @@ ItemDelegate {
             Layout.preferredHeight: 36
             Layout.alignment: Qt.AlignVCenter
             radius: 18
-            color: Material.theme === Material.Dark ? "#004D65" : "#C1E8FF"
-            Label {
+            color: Theme.primaryContainer
+            Icon {
                 anchors.centerIn: parent
-                text: tile.title.length > 0 ? tile.title.charAt(0).toUpperCase() : ""
-                font.pixelSize: 18
-                color: Material.theme === Material.Dark ? "#C1E8FF" : "#001E2B"
+                name: tile.collectionIcon
+                size: 18
+                color: Theme.onPrimaryContainer
             }
         }
 
@@ -47,9 +61,12 @@ ItemDelegate {
             spacing: 2
 
             Label {
+                objectName: "tileTitle"
                 Layout.fillWidth: true
                 text: tile.title
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 16
+                color: Theme.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -57,8 +74,9 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: tile.summary.length > 0
                 text: tile.summary
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 14
-                opacity: 0.7
+                color: Theme.mutedText
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -67,25 +85,17 @@ ItemDelegate {
 
         StatusBadge {
             Layout.alignment: Qt.AlignVCenter
+            Layout.maximumWidth: 130
             visible: tile.hasBadge
-            label: tile.badgeLabel
+            text: tile.badgeLabel
             colour: tile.badgeColour
         }
 
-        Label {
+        Icon {
             Layout.alignment: Qt.AlignVCenter
             visible: !tile.hasBadge
-            text: tile.mirrored ? "\u2039" : "\u203A"
-            font.pixelSize: 24
-            opacity: 0.6
+            name: tile.mirrored ? "chevron_left" : "chevron_right"
+            color: Theme.mutedText
         }
-    }
-
-    Rectangle {
-        visible: tile.showDivider
-        anchors.top: parent.top
-        width: parent.width
-        height: 1
-        color: tile.Material.dividerColor
     }
 }

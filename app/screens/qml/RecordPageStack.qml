@@ -1,16 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import Tarnwell
 import Tarnwell.Screens
+import "../../ui/qml"
 
-// Shows the record screens that the page host opens: a stack of pages over `base`, the
-// delete question and the snackbar. The home screen puts one over its content.
+// Shows the record screens that the page host opens: a stack of full-window pages over
+// `base`, and the delete question. Short messages go to the application's snackbar.
 Item {
     id: root
     property Component base: null
     readonly property alias depth: stack.depth
+    readonly property alias currentPage: stack.currentItem
 
     StackView {
         id: stack
+        objectName: "recordPageStack"
         anchors.fill: parent
         initialItem: root.base !== null ? root.base : emptyBase
     }
@@ -25,6 +29,8 @@ Item {
             for (let i = stack.depth - 1; i > 0; --i) {
                 const item = stack.get(i, StackView.DontLoad)
                 if (item && item.model === page) {
+                    // At once: the model goes away with the page, so no exit animation
+                    // may still read it.
                     if (i === stack.depth - 1)
                         stack.pop(StackView.Immediate)
                     else
@@ -34,10 +40,7 @@ Item {
             }
         }
         function onSnackbarRequested(text, milliseconds) {
-            snackText.text = text
-            snackbar.open()
-            snackTimer.interval = milliseconds
-            snackTimer.restart()
+            Snackbar.show(text)
         }
         function onConfirmRequested(requestId, title, text, cancelLabel, confirmLabel) {
             question.requestId = requestId
@@ -52,33 +55,55 @@ Item {
 
     Dialog {
         id: question
+        objectName: "confirmDialog"
         property int requestId: 0
         property bool answered: false
         modal: true
         anchors.centerIn: parent
-        contentItem: Label { id: questionText; wrapMode: Text.Wrap }
-        footer: DialogButtonBox {
-            Button {
-                id: cancelButton
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
+        width: Math.min(480, root.width - 48)
+        background: Rectangle {
+            color: Theme.surfaceContainerHigh
+            radius: 28
+        }
+        header: Label {
+            text: question.title
+            visible: text.length > 0
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: 22
+            color: Theme.onSurface
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+        contentItem: Label {
+            id: questionText
+            objectName: "confirmText"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            color: Theme.mutedText
+            font.pixelSize: 14
+        }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 16
+            leftPadding: 24
+            rightPadding: 24
+            AppButton {
                 id: confirmButton
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                objectName: "confirmButton"
+                kind: "filled"
+                onClicked: question.accept()
+            }
+            AppButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                kind: "text"
+                onClicked: question.reject()
             }
         }
         onAccepted: { answered = true; RecordPages.answer(requestId, true) }
         onRejected: { answered = true; RecordPages.answer(requestId, false) }
         onClosed: if (!answered) RecordPages.answer(requestId, false)
-    }
-
-    Popup {
-        id: snackbar
-        x: (root.width - width) / 2
-        y: root.height - height - 24
-        Label { id: snackText; wrapMode: Text.Wrap }
-        Timer { id: snackTimer; onTriggered: snackbar.close() }
     }
 }

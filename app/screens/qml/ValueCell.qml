@@ -1,31 +1,43 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import Tarnwell
 
-// One label/value block of the detail cards.
-ColumnLayout {
+// One label/value block of the detail cards: 250 wide, 6 above and below, followed by the
+// 16 px gap to its neighbour on the line; a coloured value is drawn in weight 700.
+Item {
     id: root
-    property string label
-    property string value
-    property string colour
-    width: 250
-    spacing: 2
+    property string label // translated
+    property string value // "—" when empty
+    property string colour // empty for the normal colour
+    readonly property bool coloured: colour.length > 0
 
-    Item { implicitHeight: 4 }
-    Label {
-        text: root.label
-        opacity: 0.7
-        font.pixelSize: 12
-        Layout.preferredWidth: 250
-        elide: Text.ElideRight
+    implicitWidth: 250 + 16
+    implicitHeight: column.implicitHeight + 12
+
+    Column {
+        id: column
+        y: 6
+        width: 250
+        x: root.LayoutMirroring.enabled ? root.width - width : 0
+        spacing: 2
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            text: root.label
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.mutedText
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "cellValue"
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            text: root.value
+            font.pixelSize: 16
+            font.weight: root.coloured ? Font.Bold : Font.Normal
+            color: root.coloured ? root.colour : Theme.onSurface
+            wrapMode: Text.Wrap
+        }
     }
-    Label {
-        text: root.value
-        font.pixelSize: 16
-        font.weight: root.colour.length > 0 ? Font.Bold : Font.Normal
-        color: root.colour.length > 0 ? root.colour : palette.text
-        Layout.preferredWidth: 250
-        wrapMode: Text.Wrap
-    }
-    Item { implicitHeight: 4 }
 }

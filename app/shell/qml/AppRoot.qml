@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnwell
 import "../../ui/qml"
+import "../../screens/qml"
 
 // The root view: the theme, the locale and the direction of the whole interface; the
 // loading view until the data is read, then the home screen for good.
@@ -60,7 +61,15 @@ Pane {
     }
 
     Component { id: loadingView; LoadingView {} }
-    Component { id: homeScreen; HomeScreen {} }
+    // Record screens (detail, form) are pushed full-window over the home screen, which
+    // stays below them with its state.
+    Component {
+        id: homeScreen
+        RecordPageStack {
+            objectName: "pageStack"
+            base: Component { HomeScreen {} }
+        }
+    }
 
     SnackbarHost {
         anchors.fill: parent

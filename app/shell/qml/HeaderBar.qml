@@ -48,6 +48,7 @@ Rectangle {
             Label {
                 objectName: "headerTitle"
                 text: header.title
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 16
                 font.weight: Font.Bold
                 color: Theme.onSurface
@@ -56,6 +57,7 @@ Rectangle {
             }
             Label {
                 text: "by velmora"
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 11
                 color: Theme.mutedText
                 elide: Text.ElideRight

@@ -63,6 +63,7 @@ Rectangle {
                                 }
                                 Label {
                                     text: entry.modelData.label
+                                    horizontalAlignment: Text.AlignLeft
                                     width: rail.width - 24 - 16 - 24 - 12 - 16
                                     elide: Text.ElideRight
                                     font.weight: entry.selected ? Font.DemiBold : Font.Normal

@@ -2,15 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import Tarnwell
 
-// A dense outlined text field (radius 10) with an optional icon in front.
+// A dense outlined text field (radius 10) with an optional icon in front and optional
+// prefix and suffix texts (a currency, "%") beside the typed text.
 TextField {
     id: field
     property string leadingIcon
+    property string prefixText
+    property string suffixText
     property bool error: false
+    // A text field is no Control: it has no `mirrored` of its own.
+    readonly property bool mirrored: LayoutMirroring.enabled
+
+    readonly property real startSpace: (leadingIcon !== "" ? 40 : 12) + (prefixText !== "" ? prefixLabel.implicitWidth + 4 : 0)
+    readonly property real endSpace: 12 + (suffixText !== "" ? suffixLabel.implicitWidth + 4 : 0)
 
     implicitHeight: 44
-    leftPadding: leadingIcon !== "" && !mirrored ? 40 : 12
-    rightPadding: leadingIcon !== "" && mirrored ? 40 : 12
+    leftPadding: mirrored ? endSpace : startSpace
+    rightPadding: mirrored ? startSpace : endSpace
     topPadding: 8
     bottomPadding: 8
     verticalAlignment: TextInput.AlignVCenter
@@ -32,6 +40,25 @@ TextField {
             color: Theme.mutedText
             anchors.verticalCenter: parent.verticalCenter
             x: field.mirrored ? parent.width - width - 12 : 12
+        }
+        Label {
+            id: prefixLabel
+            visible: field.prefixText !== ""
+            text: field.prefixText
+            font: field.font
+            color: Theme.mutedText
+            anchors.verticalCenter: parent.verticalCenter
+            x: field.mirrored ? parent.width - width - (field.startSpace - implicitWidth - 4)
+                              : field.startSpace - implicitWidth - 4
+        }
+        Label {
+            id: suffixLabel
+            visible: field.suffixText !== ""
+            text: field.suffixText
+            font: field.font
+            color: Theme.mutedText
+            anchors.verticalCenter: parent.verticalCenter
+            x: field.mirrored ? 12 : parent.width - width - 12
         }
     }
 }

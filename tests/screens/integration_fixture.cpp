@@ -1,0 +1,213 @@
+#include "integration_fixture.h"
+
+#include "dealership/dealership_definition.h"
+#include "model/record_store.h"
+#include "shell/app_root.h"
+#include "store/data_folder.h"
+#include "store/load_store.h"
+#include "support/test_util.h"
+#include "ui_singletons.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QMutex warningsLock;
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void trap(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString category = QString::fromUtf8(context.category ? context.category : "");
+    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js")
+                         || category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String("qrc:/"))
+                         || message.contains(QLatin1String("QML"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml) {
+        QMutexLocker lock(&warningsLock);
+        warnings.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QQmlEngine &engine()
+{
+    static QQmlEngine *e = new QQmlEngine(QCoreApplication::instance());
+    return *e;
+}
+
+QObject *findIn(QObject *root, const QString &name, QSet<QObject *> &seen)
+{
+    if (!root || seen.contains(root))
+        return nullptr;
+    seen.insert(root);
+    if (root->objectName() == name) {
+        auto *item = qobject_cast<QQuickItem *>(root);
+        if (!item || item->isVisible())
+            return root;
+    }
+    QObjectList next = root->children();
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *child : item->childItems())
+            next.append(child);
+    for (QObject *child : next)
+        if (QObject *found = findIn(child, name, seen))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+AppController &IntegrationTest::controller()
+{
+    static AppController *c = [] {
+        uiSingletons();
+        auto *created = new AppController(QCoreApplication::instance());
+        initAppController(created, dealershipDefinition());
+        registerShellQml(created);
+        return created;
+    }();
+    return *c;
+}
+
+void IntegrationTest::SetUp()
+{
+    {
+        QMutexLocker lock(&warningsLock);
+        warnings.clear();
+    }
+    previousHandler = qInstallMessageHandler(trap);
+    dataRoot = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dataRoot->isValid());
+    setDataRootOverride(dataRoot->path());
+    AppController &c = controller();
+    c.dataFolder = createDataFolder(c.definition->id);
+    c.loaded = false;
+    runTask(loadStore(&c));
+    ASSERT_TRUE(c.loaded);
+
+    view = std::make_unique<QQuickView>(&engine(), nullptr);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(1280, 800);
+    view->setSource(appRootUrl());
+    ASSERT_EQ(view->status(), QQuickView::Ready);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    processEvents();
+}
+
+void IntegrationTest::TearDown()
+{
+    view.reset();
+    processEvents();
+    setDataRootOverride(QString());
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker lock(&warningsLock);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+void IntegrationTest::openList(const QString &collectionKey)
+{
+    QSet<QObject *> seen;
+    QObject *vm = findIn(view->rootObject(), u"homeViewModel"_s, seen);
+    ASSERT_NE(vm, nullptr);
+    const QVariantList destinations = vm->property("destinations").toList();
+    for (int i = 0; i < destinations.size(); ++i) {
+        if (destinations[i].toMap().value(u"collectionKey"_s).toString() == collectionKey) {
+            vm->setProperty("selectedIndex", i);
+            processEvents();
+            ASSERT_TRUE(waitUntil([&] { return findItem(u"searchField"_s) != nullptr; }));
+            return;
+        }
+    }
+    FAIL() << "no destination for " << collectionKey.toStdString();
+}
+
+QQuickItem *IntegrationTest::findItem(const QString &name) const
+{
+    // The window's content item holds the root and the overlay with the popups.
+    QSet<QObject *> seen;
+    return qobject_cast<QQuickItem *>(findIn(view->contentItem(), name, seen));
+}
+
+QQuickItem *IntegrationTest::item(const QString &name) const
+{
+    QQuickItem *found = findItem(name);
+    EXPECT_NE(found, nullptr) << "no visible item " << name.toStdString();
+    return found;
+}
+
+void IntegrationTest::settlePages()
+{
+    // A page sliding in is not yet where it will be clicked.
+    QQuickItem *stack = findItem(u"recordPageStack"_s);
+    ASSERT_TRUE(waitUntil([&] { return !stack || !stack->property("busy").toBool(); }));
+    processEvents();
+}
+
+void IntegrationTest::click(QQuickItem *target)
+{
+    ASSERT_NE(target, nullptr);
+    settlePages();
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    processEvents();
+}
+
+void IntegrationTest::doubleClick(QQuickItem *target)
+{
+    ASSERT_NE(target, nullptr);
+    settlePages();
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    // What a double click delivers: press, release, press (as a double click), release.
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, centre);
+    processEvents();
+}
+
+void IntegrationTest::typeInto(QQuickItem *field, const QString &text)
+{
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    typeText(text);
+}
+
+void IntegrationTest::typeText(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(view.get(), c.toLatin1());
+    processEvents();
+}
+
+int IntegrationTest::pageDepth() const
+{
+    QQuickItem *stack = findItem(u"pageStack"_s);
+    return stack ? stack->property("depth").toInt() : 0;
+}
+
+QList<Record> IntegrationTest::records(const QString &collectionKey) const
+{
+    const Table *table = controller().store->findTable(collectionKey);
+    return table ? table->records() : QList<Record>();
+}
+
+QString IntegrationTest::storedText() const
+{
+    QString all;
+    QDirIterator it(dataRoot->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}

@@ -1,0 +1,21 @@
+#include "ui_singletons.h"
+
+#include "platform/system_appearance.h"
+#include "ui/translator_bridge.h"
+#include "ui/ui_theme.h"
+
+#include <QCoreApplication>
+#include <QQuickStyle>
+
+const UiServices &uiSingletons()
+{
+    static const UiServices services = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QObject *owner = QCoreApplication::instance();
+        auto *appearance = new SystemAppearance(false, owner);
+        UiServices s = createUiServices(owner, appearance, standaloneLanguageSource());
+        s.theme->setAnimated(false);
+        return s;
+    }();
+    return services;
+}
