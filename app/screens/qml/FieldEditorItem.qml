@@ -57,7 +57,7 @@ ColumnLayout {
             wrapMode: TextEdit.Wrap
             text: root.editor.text
             placeholderText: root.editor.hint
-            placeholderTextColor: Theme.mutedText
+            placeholderTextColor: Theme.alpha(Theme.mutedText, 0.6)
             color: Theme.onSurface
             selectByMouse: true
             topPadding: 11

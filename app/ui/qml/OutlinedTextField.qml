@@ -23,7 +23,7 @@ TextField {
     bottomPadding: 8
     verticalAlignment: TextInput.AlignVCenter
     color: Theme.onSurface
-    placeholderTextColor: Theme.mutedText
+    placeholderTextColor: Theme.alpha(Theme.mutedText, 0.6)
     selectByMouse: true
 
     background: Rectangle {
