@@ -342,11 +342,14 @@ void CollectionListModel::rebuild(Rebuild kind)
     const bool storeChanged = !m_controller || !m_controller->store || m_builtStore != m_controller->store.get()
                               || m_builtGeneration != m_controller->store->generation();
     if (kind == Rebuild::fresh) {
+        m_searchIndex.clear();
+        // Computed before the reset begins: a throw inside it would leave the views in a
+        // reset that never ends.
+        QStringList ids = computeIds(kind);
         beginResetModel();
         m_rows.clear();
         m_rowsDropped = false;
-        m_searchIndex.clear();
-        m_ids = computeIds(kind);
+        m_ids = std::move(ids);
         endResetModel();
     } else {
         applyIds(computeIds(kind));
