@@ -66,6 +66,24 @@ void guarded(const char *what, F &&f)
         qCWarning(lcList) << what << "failed";
     }
 }
+
+// The same for what the user asked for: the failure is shown as well as logged.
+template<class F>
+void guardedAction(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const UserError &e) {
+        qCWarning(lcList) << what << "failed:" << e.message();
+        reportFailure(e.message());
+    } catch (const std::exception &e) {
+        qCWarning(lcList) << what << "failed:" << e.what();
+        reportFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCWarning(lcList) << what << "failed";
+        reportFailure(translate(u"unknown error"_s));
+    }
+}
 } // namespace
 
 CollectionListModel::CollectionListModel(QObject *parent) : QAbstractListModel(parent)
@@ -278,7 +296,7 @@ void CollectionListModel::onMoreMenuSelected(const QString &value)
                                                                                  : CollectionMenuHook();
     if (!hook)
         return;
-    guarded("Starting the menu action", [&] {
+    guardedAction("Starting the menu action", [&] {
         detach(hook(this, m_controller.data(), m_collectionKey),
                action == CollectionMenuAction::importFile ? u"Import"_s : u"Export"_s);
     });
@@ -289,7 +307,7 @@ void CollectionListModel::createNewRecord()
     const CollectionDefinition *c = m_controller ? collection() : nullptr;
     if (!c)
         return;
-    guarded("Opening the record editor", [&] {
+    guardedAction("Opening the record editor", [&] {
         Record record = newRecord(*m_controller, *c);
         // The list shows the new record when the controller notifies after the save.
         auto open = [](QObject *context, AppController *controller, Record r) -> QCoro::Task<> {
@@ -303,7 +321,7 @@ void CollectionListModel::openRecordDetail(const QString &recordId)
 {
     if (!m_controller || recordId.isEmpty())
         return;
-    guarded("Opening the record", [&] { pushRecordDetailPage(m_controller.data(), m_collectionKey, recordId); });
+    guardedAction("Opening the record", [&] { pushRecordDetailPage(m_controller.data(), m_collectionKey, recordId); });
 }
 
 void CollectionListModel::onControllerChanged()
@@ -342,11 +360,14 @@ void CollectionListModel::rebuild(Rebuild kind)
     const bool storeChanged = !m_controller || !m_controller->store || m_builtStore != m_controller->store.get()
                               || m_builtGeneration != m_controller->store->generation();
     if (kind == Rebuild::fresh) {
+        m_searchIndex.clear();
+        // Computed before the reset begins: a throw inside it would leave the views in a
+        // reset that never ends.
+        QStringList ids = computeIds(kind);
         beginResetModel();
         m_rows.clear();
         m_rowsDropped = false;
-        m_searchIndex.clear();
-        m_ids = computeIds(kind);
+        m_ids = std::move(ids);
         endResetModel();
     } else {
         applyIds(computeIds(kind));

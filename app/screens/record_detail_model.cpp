@@ -2,6 +2,7 @@
 
 #include "model/async.h"
 #include "platform/url_launcher.h"
+#include "screens/collection_pipeline.h"
 #include "screens/page_host.h"
 #include "screens/print_hook.h"
 #include "screens/record_form_model.h"
@@ -190,6 +191,11 @@ void pushRecordDetailPage(AppController *controller, const QString &collection, 
         qWarning() << "No page host to open the record on";
         return;
     }
+    // The key comes from the screen; one the definition does not know opens nothing.
+    if (!findCollection(*controller->definition, collection)) {
+        qWarning().noquote() << "No collection" << collection << "to open a record of";
+        return;
+    }
     host->pushPage(new RecordDetailModel(controller, collection, id, host));
 }
 
@@ -201,6 +207,23 @@ RecordDetailModel::RecordDetailModel(AppController *controller, QString collecti
 {
     connect(controller, &AppController::changed, this, &RecordDetailModel::rebuild);
     rebuild();
+}
+
+void RecordDetailModel::rebuild()
+{
+    // Runs from the controller's notifications: a definition function that throws must
+    // not escape into the code that notified (a save that did succeed) or the event loop.
+    try {
+        rebuildContent();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Showing the record failed:" << e.what();
+        reportFailure(translate(QStringLiteral("Could not show this record: {reason}"),
+                                {{QStringLiteral("reason"), QString::fromUtf8(e.what())}}));
+    } catch (...) {
+        qWarning() << "Showing the record failed";
+        reportFailure(translate(QStringLiteral("Could not show this record.")));
+    }
+    Q_EMIT contentChanged();
 }
 
 QUrl RecordDetailModel::pageUrl() const
@@ -223,7 +246,7 @@ QString RecordDetailModel::badgeColour() const
     return m_badge ? m_badge->colour.name() : QString();
 }
 
-void RecordDetailModel::rebuild()
+void RecordDetailModel::rebuildContent()
 {
     AppController &c = *controller();
     const RecordStore &store = *c.store;
@@ -269,7 +292,6 @@ void RecordDetailModel::rebuild()
         for (const CollectionDefinition *child : childCollectionsOf(*c.definition, m_collectionKey))
             m_childLists.append(ChildList{child, childListOf(store, *child, r)});
     }
-    Q_EMIT contentChanged();
 }
 
 QVariantList RecordDetailModel::fieldCellList() const
@@ -319,11 +341,23 @@ QVariantList RecordDetailModel::childListList() const
     for (const ChildList &list : m_childLists) {
         QVariantList rows;
         for (const Record &r : list.records) {
-            std::optional<BadgeSpec> badge = list.collection->badge ? list.collection->badge(r, *c.store) : std::nullopt;
+            // Read by the view's bindings: a row whose badge or summary throws still shows
+            // with its title.
+            std::optional<BadgeSpec> badge;
+            QString summary;
+            try {
+                if (list.collection->badge)
+                    badge = list.collection->badge(r, *c.store);
+                summary = rowSummary(c, *list.collection, r);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "Building a child row failed:" << e.what();
+            } catch (...) {
+                qWarning() << "Building a child row failed";
+            }
             rows.append(QVariantMap{{QStringLiteral("collection"), r.collection},
                                     {QStringLiteral("id"), r.id},
                                     {QStringLiteral("title"), recordTitle(c, &r)},
-                                    {QStringLiteral("summary"), rowSummary(c, *list.collection, r)},
+                                    {QStringLiteral("summary"), summary},
                                     {QStringLiteral("badgeLabel"), badge ? translate(badge->label) : QString()},
                                     {QStringLiteral("badgeColour"), badge ? badge->colour.name() : QString()}});
         }

@@ -91,12 +91,14 @@ public:
     QCoro::Task<> printRecordDocument(int documentIndex);
     QCoro::Task<> confirmAndDeleteRecord();
 
+    // Reads the record again; a failure is logged and reported, never thrown.
     void rebuild();
 
 Q_SIGNALS:
     void contentChanged();
 
 private:
+    void rebuildContent();
     void showMessage(const QString &text);
 
     const CollectionDefinition *m_collection;

@@ -95,6 +95,11 @@ QCoro::Task<> RecordFormModel::submit()
         qWarning().noquote() << "Saving failed:" << e.what();
         failure = translate(QStringLiteral("Could not save: {reason}"),
                             {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    } catch (...) {
+        // Caught here too, or the page would stay in its saving state for good.
+        qWarning() << "Saving failed with an unknown error";
+        failure = translate(QStringLiteral("Could not save: {reason}"),
+                            {{QStringLiteral("reason"), translate(QStringLiteral("unknown error"))}});
     }
     if (!self)
         co_return;

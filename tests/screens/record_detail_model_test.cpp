@@ -3,6 +3,7 @@
 #include "platform/url_launcher.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
+#include "model/async.h"
 #include "support/test_util.h"
 #include "text/translate.h"
 
@@ -254,5 +255,38 @@ TEST_F(DetailTest, ActionFailuresBecomeSnackbars)
     ASSERT_EQ(host.snackbars.size(), 2);
     EXPECT_EQ(host.snackbars[0], std::make_pair(QStringLiteral("This car is already sold."), 4000));
     EXPECT_TRUE(host.snackbars[1].first.contains(u"disk full"));
+}
+TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
+{
+    // A badge that throws for one record, on the detail screen and in a child list.
+    for (const int at : {1, 2})
+        definition.collections[size_t(at)].badge = [](const Record &r, const RecordStore &) -> std::optional<BadgeSpec> {
+            if (textValue(r, u"make") == u"Boom" || numberValue(r, u"amount") == 13)
+                throw std::logic_error("No element");
+            return std::nullopt;
+        };
+    QStringList reported;
+    setFailureReporter([&](const QString &message) { reported.append(message); });
+    add(deals, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(13.0)}});
+    RecordDetailModel *detail = open(car);
+    ASSERT_NE(detail, nullptr);
+    QVariantList lists;
+    EXPECT_NO_THROW(lists = detail->childListList());
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_EQ(lists.first().toMap().value(QStringLiteral("rows")).toList().size(), 1);
+
+    Record boom = car;
+    boom.set(QStringLiteral("make"), Value(QStringLiteral("Boom")));
+    controller.store->putRecord(boom);
+    EXPECT_NO_THROW(controller.notify());
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.value(0).contains(u"No element"));
+    EXPECT_EQ(detail->title(), u"Car \u00B7 Boom");
+
+    // A collection key the definition does not know opens nothing.
+    const int pushed = host.pushed;
+    EXPECT_NO_THROW(detail->openChild(QStringLiteral("nosuch"), car.id));
+    EXPECT_EQ(host.pushed, pushed);
+    setFailureReporter({});
 }
 } // namespace
