@@ -11,13 +11,19 @@ void QuickPageHost::pushPage(PageModel *page)
     Q_EMIT pagePushed(page);
 }
 
+QuickPageHost::~QuickPageHost()
+{
+    if (pageHost() == this)
+        setPageHost(nullptr);
+}
+
 void QuickPageHost::popPage(PageModel *page)
 {
     if (!m_pages.removeOne(page))
         return;
     Q_EMIT pagePopped(page);
     page->markClosed();
-    page->deleteLater();
+    // Freed by releasePage once its QML item is gone (or with the host).
 }
 
 void QuickPageHost::pageRemoved(QObject *page)
@@ -26,6 +32,15 @@ void QuickPageHost::pageRemoved(QObject *page)
     if (!model || !m_pages.removeOne(model))
         return;
     model->markClosed();
+}
+
+void QuickPageHost::releasePage(QObject *page)
+{
+    auto *model = qobject_cast<PageModel *>(page);
+    if (!model || model->parent() != this)
+        return;
+    if (m_pages.removeOne(model))
+        model->markClosed(); // the item went without a pop (its stack went away)
     model->deleteLater();
 }
 

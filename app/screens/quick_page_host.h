@@ -14,6 +14,8 @@ class QuickPageHost : public QObject, public PageHost {
 
 public:
     explicit QuickPageHost(AppController *controller, QObject *parent = nullptr);
+    // Leaves no dangling installed host behind.
+    ~QuickPageHost() override;
 
     AppController *controller() const override { return m_controller; }
     void pushPage(PageModel *page) override;
@@ -23,6 +25,8 @@ public:
 
     // The stack removed the page by itself (back key, swipe).
     Q_INVOKABLE void pageRemoved(QObject *page);
+    // A page's QML item is going away: its model may now be freed.
+    Q_INVOKABLE void releasePage(QObject *page);
     // The answer of a question asked through confirmRequested.
     Q_INVOKABLE void answer(int requestId, bool yes);
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
+import Tarnwell.Screens
 import "../../ui/qml"
 
 // The form page over a RecordFormModel; shown full-window like a full-screen dialog: a
@@ -9,6 +10,9 @@ import "../../ui/qml"
 Page {
     id: root
     required property var model
+    // The model outlives this page: the host frees it only once the page is gone, so no
+    // binding here ever reads a deleted model.
+    Component.onDestruction: RecordPages.releasePage(root.model)
 
     background: Rectangle { color: Theme.pageBackground }
 
