@@ -19,24 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QMutex warningsLock;
-QStringList warnings;
-QtMessageHandler previousHandler = nullptr;
-
-void trap(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QString category = QString::fromUtf8(context.category ? context.category : "");
-    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js")
-                         || category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String("qrc:/"))
-                         || message.contains(QLatin1String("QML"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml) {
-        QMutexLocker lock(&warningsLock);
-        warnings.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 QQmlEngine &engine()
 {
     static QQmlEngine *e = new QQmlEngine(QCoreApplication::instance());
@@ -78,11 +60,7 @@ AppController &IntegrationTest::controller()
 
 void IntegrationTest::SetUp()
 {
-    {
-        QMutexLocker lock(&warningsLock);
-        warnings.clear();
-    }
-    previousHandler = qInstallMessageHandler(trap);
+    warningTrap = std::make_unique<QmlWarningTrap>();
     dataRoot = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dataRoot->isValid());
     setDataRootOverride(dataRoot->path());
@@ -107,8 +85,8 @@ void IntegrationTest::TearDown()
     view.reset();
     processEvents();
     setDataRootOverride(QString());
-    qInstallMessageHandler(previousHandler);
-    QMutexLocker lock(&warningsLock);
+    const QStringList warnings = warningTrap->warnings();
+    warningTrap.reset();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "support/qml_warning_trap.h"
+
+#include <memory>
+
 // The whole application as the user sees it: the real AppRoot over the dealership
 // definition, with its store loaded from a temporary data folder, offscreen. Every test
 // gets a fresh, empty folder; any QML warning fails the test.
@@ -20,6 +24,7 @@ class IntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    std::unique_ptr<QmlWarningTrap> warningTrap;
 
     static AppController &controller();
 

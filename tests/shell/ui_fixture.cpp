@@ -37,24 +37,6 @@ CollectionDefinition collection(const QString &key, const QString &plural, const
     return c;
 }
 
-QMutex warningsLock;
-QStringList capturedWarnings;
-int trapDepth = 0;
-QtMessageHandler previousHandler = nullptr;
-
-void trapHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QString category = QString::fromUtf8(context.category ? context.category : "");
-    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js")
-                         || category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String("qrc:/"))
-                         || message.contains(QLatin1String("QML"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml) {
-        QMutexLocker lock(&warningsLock);
-        capturedWarnings.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
 } // namespace
 
 AppDefinition shellTestDefinition(bool withReports)
@@ -96,28 +78,6 @@ void UiEnvironment::reset()
     controller->loaded = false;
     appearance->setDark(false);
     ui.translator->setLanguage(QStringLiteral("en"));
-}
-
-QmlWarningTrap::QmlWarningTrap()
-{
-    QMutexLocker lock(&warningsLock);
-    if (trapDepth++ == 0) {
-        capturedWarnings.clear();
-        previousHandler = qInstallMessageHandler(trapHandler);
-    }
-}
-
-QmlWarningTrap::~QmlWarningTrap()
-{
-    QMutexLocker lock(&warningsLock);
-    if (--trapDepth == 0)
-        qInstallMessageHandler(previousHandler);
-}
-
-QStringList QmlWarningTrap::warnings() const
-{
-    QMutexLocker lock(&warningsLock);
-    return capturedWarnings;
 }
 
 std::unique_ptr<QQuickView> showAppRoot(int width, int height)

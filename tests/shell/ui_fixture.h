@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/qml_warning_trap.h"
+
 // One process-wide UI environment for the shell tests: a controller with a small
 // definition, a fake system appearance and the QML singletons, plus a QML-warning trap.
 
@@ -33,12 +35,6 @@ struct UiEnvironment {
 };
 
 // Collects every QML warning (binding loops, type errors, unknown properties) while alive.
-class QmlWarningTrap {
-public:
-    QmlWarningTrap();
-    ~QmlWarningTrap();
-    QStringList warnings() const;
-};
 
 // Appends its label to a list each time its slot runs: records the order of signals.
 class SignalRecorder : public QObject {
