@@ -1,8 +1,11 @@
 // Stored documents come from disk, where anything may stand: the streaming collection
-// reader must agree with decoding the whole tree, and neither may crash.
+// reader must agree with decoding the whole tree with the JSON library, and neither may
+// crash. They differ on purpose in one place: a number beyond the range of a double
+// fails the library but reads as the nearest value in the stored-document reader.
 
 #include "model/json.h"
 #include "store/collection_reader.h"
+#include "support/same_records.h"
 
 #include <cstdlib>
 
@@ -10,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString collection = QStringLiteral("cars");
-    const auto streamed = readCollectionRecords(collection, bytes);
+    DocumentReadNotes notes;
+    const auto streamed = readCollectionRecords(collection, bytes, &notes);
     const auto tree = parseJson(bytes);
     QList<Record> fromTree;
     const bool isArray = tree && tree->is_array();
@@ -18,12 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const auto &element : *tree)
             if (element.is_object())
                 fromTree.append(recordFromJson(collection, element));
-    if (streamed.has_value() != isArray || (streamed && *streamed != fromTree))
+    const bool overflowOnly = streamed && !tree && notes.numbersOutOfRange > 0;
+    if (!overflowOnly && (streamed.has_value() != isArray || (streamed && !sameRecords(*streamed, fromTree))))
         std::abort();
+    readObjectDocument(bytes);
     if (streamed) {
-        std::string out;
-        for (const Record &r : *streamed)
+        std::string out = "[";
+        for (const Record &r : *streamed) {
+            if (out.size() > 1)
+                out += ',';
             writeRecordJson(out, r);
+        }
+        out += ']';
+        // What is written reads back as the same records.
+        const auto again = readCollectionRecords(collection, QByteArray::fromStdString(out));
+        if (!again || !sameRecords(*again, *streamed))
+            std::abort();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 Table &tableFor(RecordStore &store, const QString &collection)
@@ -31,7 +32,10 @@ void removeRecord(RecordStore &store, const Record &record)
 
 QString nextNumber(RecordStore &store, const QString &counterName, const QString &prefix)
 {
-    const qint64 n = store.counter(counterName) + 1;
+    const qint64 last = store.counter(counterName);
+    if (last == std::numeric_limits<qint64>::max())
+        throw std::overflow_error("The numbering of " + counterName.toStdString() + " has reached its largest number");
+    const qint64 n = last + 1;
     store.setCounter(counterName, n);
     store.dirty.add(RecordStore::countersKey);
     return prefix + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));

@@ -1,5 +1,7 @@
 #include "model/json.h"
 
+#include "model/json_cursor.h"
+
 #include <cmath>
 
 void writeJsonString(std::string &out, QStringView s)
@@ -122,13 +124,46 @@ std::string recordJson(const Record &record)
     return s;
 }
 
+namespace {
+// The library's tree builder with a bound on nesting: its parser keeps no stack of its
+// own, but printing or copying a tree recurses.
+class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<OrderedJson> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<OrderedJson>;
+    explicit DepthLimitedDom(OrderedJson &root) : Base(root, false) {}
+
+    bool start_object(std::size_t n) { return ++m_depth <= maxJsonDepth && Base::start_object(n); }
+    bool start_array(std::size_t n) { return ++m_depth <= maxJsonDepth && Base::start_array(n); }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    int m_depth = 0;
+};
+
+QString textOf(const std::string &utf8)
+{
+    return textFromUtf8(std::string_view(utf8.data(), utf8.size()));
+}
+} // namespace
+
 std::optional<OrderedJson> parseJson(const QByteArray &utf8)
 {
     // The parser would skip a byte-order mark; a stored document with one is not JSON.
     if (utf8.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
-    OrderedJson j = OrderedJson::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (j.is_discarded())
+    OrderedJson j;
+    DepthLimitedDom dom(j);
+    if (!OrderedJson::sax_parse(utf8.constBegin(), utf8.constEnd(), &dom))
         return std::nullopt;
     return j;
 }
@@ -152,8 +187,7 @@ Value valueFromJson(const OrderedJson &j)
     }
     case OrderedJson::value_t::number_float: return Value(j.get<double>());
     case OrderedJson::value_t::string: {
-        const auto &s = j.get_ref<const std::string &>();
-        return Value(QString::fromUtf8(s.data(), qsizetype(s.size())));
+        return Value(textOf(j.get_ref<const std::string &>()));
     }
     default: {
         const std::string dumped = j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
@@ -168,7 +202,7 @@ Values valuesFromJsonObject(const OrderedJson &object)
     if (!object.is_object())
         return values;
     for (auto it = object.begin(); it != object.end(); ++it)
-        values.set(QString::fromStdString(it.key()), valueFromJson(it.value()));
+        values.set(textOf(it.key()), valueFromJson(it.value()));
     return values;
 }
 
@@ -188,7 +222,7 @@ Record recordFromJson(const QString &collection, const OrderedJson &object)
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() == "id")
             continue;
-        record.values.set(QString::fromStdString(it.key()), valueFromJson(it.value()));
+        record.values.set(textOf(it.key()), valueFromJson(it.value()));
     }
     return record;
 }

@@ -4,6 +4,7 @@
 #include "model/definitions.h"
 #include "model/record_store.h"
 #include "store/data_folder.h"
+#include "store/load_store.h"
 #include "sync/sync_service.h"
 
 #include <QCoroTask>
@@ -30,6 +31,8 @@ public:
     DataFolder dataFolder;
     std::unique_ptr<RecordStore> store;
     bool loaded = false;
+    // Documents found at load that could not be read whole (the home screen says so).
+    QList<UnreadableDocument> unreadableDocuments;
     std::unique_ptr<SyncService> syncService;
     QTimer *periodicSyncTimer = nullptr;
     QTimer *syncDebounceTimer = nullptr;

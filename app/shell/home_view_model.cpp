@@ -2,6 +2,7 @@
 
 #include "model/definitions.h"
 #include "shell/app_controller.h"
+#include "store/load_store.h"
 #include "text/translate.h"
 #include "ui/translator_bridge.h"
 
@@ -42,9 +43,14 @@ void HomeViewModel::setController(AppController *controller)
 {
     if (m_controller == controller)
         return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
+    if (controller)
+        connect(controller, &AppController::changed, this, &HomeViewModel::storageNoticeChanged);
     rebuildDestinations();
     Q_EMIT controllerChanged();
+    Q_EMIT storageNoticeChanged();
 }
 
 QObject *HomeViewModel::controllerObject() const
@@ -71,8 +77,10 @@ void HomeViewModel::setTranslatorObject(QObject *translator)
         disconnect(m_translator, nullptr, this, nullptr);
     m_translator = bridge;
     // Labels are translated: build them again in the new language.
-    if (bridge)
+    if (bridge) {
         connect(bridge, &TranslatorBridge::revisionChanged, this, &HomeViewModel::rebuildDestinations);
+        connect(bridge, &TranslatorBridge::revisionChanged, this, &HomeViewModel::storageNoticeChanged);
+    }
     rebuildDestinations();
 }
 
@@ -127,6 +135,11 @@ QString HomeViewModel::title() const
 QString HomeViewModel::icon() const
 {
     return m_controller && m_controller->definition ? m_controller->definition->icon : QString();
+}
+
+QString HomeViewModel::storageNotice() const
+{
+    return m_controller ? unreadableDocumentsNotice(*m_controller) : QString();
 }
 
 QUrl HomeViewModel::collectionScreenUrl() const

@@ -46,6 +46,7 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY controllerChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY controllerChanged)
     Q_PROPERTY(QUrl collectionScreenUrl READ collectionScreenUrl CONSTANT)
+    Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY storageNoticeChanged)
 
 public:
     explicit HomeViewModel(QObject *parent = nullptr);
@@ -68,6 +69,9 @@ public:
     QVariantMap selectedDestination() const;
     QString title() const;
     QString icon() const;
+    // What the user must know about stored documents that could not be read; empty when
+    // there is nothing to say.
+    QString storageNotice() const;
     // The list screen, once it is part of the build; empty until then.
     QUrl collectionScreenUrl() const;
 
@@ -84,6 +88,7 @@ Q_SIGNALS:
     void selectedDestinationChanged();
     void destinationsChanged();
     void closeDrawerRequested();
+    void storageNoticeChanged();
 
 private:
     void rebuildDestinations();

@@ -2,6 +2,7 @@
 
 #include "model/async.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,72 @@ void flushDirectory([[maybe_unused]] const QString &directory)
     }
 #endif
 }
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray chunk = fa.read(1 << 20);
+        if (chunk.isEmpty() || chunk != fb.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+// A copy that refuses to replace any file, flushed to the disk before it counts.
+bool copyNew(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.remove();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !flushToDisk(out)) {
+        out.remove();
+        return false;
+    }
+    return true;
+}
+
+// Keeps the file's bytes under "<path>.unreadable-<time>" (never replacing a file) and
+// returns that path; a kept file with the same bytes is returned instead.
+QString keepFileAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    const QDir directory = info.absoluteDir();
+    for (const QFileInfo &kept : directory.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name))
+        if (sameBytes(path, kept.absoluteFilePath()))
+            return kept.absoluteFilePath();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = directory.absoluteFilePath(
+            prefix + stamp + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)));
+        if (QFileInfo::exists(candidate))
+            continue;
+        std::error_code error;
+        std::filesystem::create_hard_link(std::filesystem::path(path.toStdU16String()),
+                                          std::filesystem::path(candidate.toStdU16String()), error);
+        if (!error || copyNew(path, candidate)) {
+            flushDirectory(directory.absolutePath());
+            return candidate;
+        }
+        if (QFileInfo::exists(candidate))
+            continue; // taken meanwhile
+        fileError(QStringLiteral("Cannot keep a copy of"), path, QString::fromLocal8Bit(error.message().c_str()));
+    }
+    fileError(QStringLiteral("Cannot keep a copy of"), path, QStringLiteral("no free name"));
+}
 } // namespace
 
 QString checkStoreName(const QString &name)
@@ -88,7 +155,10 @@ QCoro::Task<QString> dataDirectory(DataFolder &folder)
     if (root.isEmpty())
         throw std::runtime_error("No application data folder on this system");
     const QString directory = QDir::cleanPath(root + QLatin1Char('/') + folder.folderName);
-    if (!QDir().mkpath(directory))
+    // The dealer's records are nobody else's business on a shared computer.
+    if (!QFileInfo(directory).isDir() && QDir().mkpath(root))
+        QDir().mkdir(directory, ownerOnly | QFileDevice::ExeOwner);
+    if (!QFileInfo(directory).isDir())
         fileError(QStringLiteral("Cannot create the folder"), directory, QStringLiteral("permission denied or not a folder"));
     folder.cachedDirectory = directory;
     co_return directory;
@@ -109,11 +179,16 @@ QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArr
 {
     if (utf8.size() > maxDocumentLength)
         throw StateError("document too large");
-    const QString path = co_await documentFile(folder, std::move(storeName));
+    const QString path = co_await documentFile(folder, storeName);
     const QString tmpPath = path + QStringLiteral(".tmp");
     {
+        // Created afresh, readable by the owner only, or as the user has set the document.
+        const QFileDevice::Permissions permissions =
+            QFileInfo::exists(path) ? QFile::permissions(path) : QFileDevice::Permissions(ownerOnly);
+        if (QFileInfo(tmpPath).isFile())
+            QFile::remove(tmpPath);
         QFile tmp(tmpPath);
-        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
             fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
         if (tmp.write(utf8) != utf8.size() || !flushToDisk(tmp))
             fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
@@ -121,12 +196,26 @@ QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArr
     }
     // The new content is safe on disk; let the UI run before it replaces the old document.
     co_await yieldToEventLoop();
+    if (folder.keepBeforeReplacing.contains(storeName) && QFileInfo::exists(path)) {
+        folder.keptFiles.insert(storeName, keepFileAside(path));
+        folder.keepBeforeReplacing.remove(storeName);
+    }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
                             error);
     if (error)
         fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
     flushDirectory(QFileInfo(path).absolutePath());
+}
+
+QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName)
+{
+    const QString path = co_await documentFile(folder, storeName);
+    if (!QFileInfo::exists(path))
+        co_return std::nullopt;
+    const QString kept = keepFileAside(path);
+    folder.keptFiles.insert(storeName, kept);
+    co_return kept;
 }
 
 QCoro::Task<std::optional<QByteArray>> readDocumentBytes(DataFolder &folder, QString storeName)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -12,6 +14,11 @@
 struct DataFolder {
     QString folderName;
     std::optional<QString> cachedDirectory;
+    // Documents whose file holds what this run could not read whole: before the file is
+    // first replaced, its bytes are kept under another name (keepDocumentAside).
+    QSet<QString> keepBeforeReplacing;
+    // Store name -> the path its unreadable bytes were kept under.
+    QHash<QString, QString> keptFiles;
 };
 
 // A stored document may be at most this long in UTF-8, written or read.
@@ -42,6 +49,13 @@ QCoro::Task<QString> documentFile(DataFolder &folder, QString storeName);
 // for a bad name, or std::runtime_error with the file error.
 QCoro::Task<> writeDocument(DataFolder &folder, QString storeName, QString text);
 QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArray utf8);
+
+// Keeps the document's present file under a name beside it that no file has yet
+// ("<file>.unreadable-<yyyyMMdd-HHmmss>"), as a hard link where the file system has them
+// and as a flushed copy otherwise; a kept file with the same bytes is reused instead of
+// making another. Records the kept path in keptFiles and returns it; nothing when there
+// is no file. Throws std::runtime_error when the file cannot be kept.
+QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName);
 
 // The document's bytes; nothing when the name is bad, the file is missing, unreadable or
 // longer than the limit. Never throws.

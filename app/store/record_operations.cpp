@@ -71,20 +71,27 @@ QCoro::Task<> persist(AppController *controller)
     const QStringList keys = controller->store->dirty.keys();
     controller->store->dirty.clear();
     DocumentWriteQueue &queue = DocumentWriteQueue::of(controller);
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    // One document that cannot be written never holds back the others.
+    QStringList failed;
+    QStringList reasons;
+    for (const QString &key : keys) {
         std::exception_ptr error;
         try {
-            co_await queue.write(keys[i]);
+            co_await queue.write(key);
         } catch (...) {
             error = std::current_exception();
         }
         if (error) {
-            // Nothing changed may be lost while the program runs: the next persist tries
-            // the failed document and every later one of this run again.
-            markAgain(*controller->store, keys.mid(i));
-            throw UserError(translate(QStringLiteral("Your changes could not be saved: {error}"),
-                                      {{QStringLiteral("error"), failureText(error)}}));
+            failed.append(key);
+            reasons.append(documentStoreName(key) + QStringLiteral(": ") + failureText(error));
         }
+    }
+    if (!failed.isEmpty()) {
+        // Nothing changed may be lost while the program runs: the next persist tries the
+        // failed documents again.
+        markAgain(*controller->store, failed);
+        throw UserError(translate(QStringLiteral("Your changes could not be saved: {error}"),
+                                  {{QStringLiteral("error"), reasons.join(QStringLiteral("; "))}}));
     }
     if (!keys.isEmpty() && !controller->applyingRemote && controller->syncService
         && controller->syncService->isSyncOn())

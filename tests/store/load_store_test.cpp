@@ -1,5 +1,6 @@
 #include "model/json.h"
 #include "store/load_store.h"
+#include "store/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
 
@@ -34,13 +35,15 @@ TEST_F(LoadStoreTest, BuildsTheStoreFromTheDoubledNamedDocuments)
     EXPECT_EQ(store.counter(QStringLiteral("payments")), 3);
     EXPECT_EQ(store.counter(QStringLiteral("costs")), -2);
 
-    // Non-objects skipped, a missing id is "null", a later duplicate replaces in place.
+    // Non-objects skipped, a missing id is "null", a later duplicate gets an id of its own.
     const Table *cars = store.findTable(QStringLiteral("cars"));
     ASSERT_NE(cars, nullptr);
-    ASSERT_EQ(cars->size(), 3);
-    EXPECT_EQ(cars->records()[0], Record(QStringLiteral("cars"), QStringLiteral("a"), {{QStringLiteral("make"), QStringLiteral("Mehran")}}));
+    ASSERT_EQ(cars->size(), 4);
+    EXPECT_EQ(cars->records()[0], Record(QStringLiteral("cars"), QStringLiteral("a"), {{QStringLiteral("make"), QStringLiteral("Civic")}, {QStringLiteral("price"), 1500.0}}));
     EXPECT_EQ(cars->records()[1], Record(QStringLiteral("cars"), QStringLiteral("null"), {{QStringLiteral("make"), QStringLiteral("Alto")}}));
     EXPECT_EQ(cars->records()[2].id, u"7");
+    EXPECT_NE(cars->records()[3].id, u"a");
+    EXPECT_EQ(cars->records()[3].value(u"make"), Value(QStringLiteral("Mehran")));
 
     const Table *customers = store.findTable(QStringLiteral("customers"));
     EXPECT_TRUE(!customers || customers->isEmpty());
@@ -64,13 +67,39 @@ TEST_F(LoadStoreTest, WrongShapesAndAbsentDocumentsLeaveThosePartsEmpty)
     EXPECT_TRUE(!cars || cars->isEmpty());
 }
 
-TEST_F(LoadStoreTest, ACounterThatIsNotANumberFailsTheLoad)
+TEST_F(LoadStoreTest, ACounterThatIsNotANumberIsSkippedAndTheDocumentKept)
 {
-    controller->store->putRecord(Record(QStringLiteral("cars"), QStringLiteral("kept")));
-    RecordStore *before = controller->store.get();
     writeFile(QStringLiteral("counters.json.json"), R"({"deals":1,"payments":"2"})");
-    EXPECT_THROW(runTask(loadStore(controller.get())), std::exception);
-    EXPECT_FALSE(controller->loaded);
-    EXPECT_EQ(controller->store.get(), before);
+    runTask(loadStore(controller.get()));
+    EXPECT_TRUE(controller->loaded);
+    EXPECT_EQ(controller->store->counter(QStringLiteral("deals")), 1);
+    EXPECT_FALSE(controller->store->counters().contains(u"payments"));
+    ASSERT_EQ(controller->unreadableDocuments.size(), 1);
+    EXPECT_EQ(controller->unreadableDocuments[0].storeName, u"counters.json");
+}
+TEST_F(LoadStoreTest, ACanonicalFolderIsWrittenBackByteForByte)
+{
+    const QList<std::pair<QString, QByteArray>> documents = {
+        {QStringLiteral("settings.json.json"), R"({"business":"Khan Motors","decimals":2,"currency":"Rs","extra":{"k":[1,"é"]}})"},
+        {QStringLiteral("counters.json.json"), R"({"deals":12,"payments":3})"},
+        {QStringLiteral("customers.json.json"), R"([{"id":"c1","name":"Ayesha Khan 😀","phone":"+92 300 1234567"}])"},
+        {QStringLiteral("cars.json.json"),
+         R"([{"id":"a","make":"Civic","price":1500.0,"sold":false,"note":null,"big":1e+21,"small":1e-7,"neg":-0.0,"n":-7,"text":"ü\n\"\\\u001f","nested":{"a":[1,2.5]}},{"id":"b","make":"Alto"}])"},
+        {QStringLiteral("deals.json.json"), R"([{"id":"d1","number":"DL-0012","customer":"c1","car":"a","price":2500000}])"},
+        {QStringLiteral("payments.json.json"), "[]"},
+    };
+    for (const auto &[name, bytes] : documents)
+        writeFile(name, bytes);
+    runTask(loadStore(controller.get()));
+    EXPECT_TRUE(controller->unreadableDocuments.isEmpty());
+
+    RecordStore &store = *controller->store;
+    store.dirty.add(RecordStore::settingsKey);
+    store.dirty.add(RecordStore::countersKey);
+    for (const CollectionDefinition &collection : controller->definition->collections)
+        store.dirty.add(collection.key);
+    runTask(persist(controller.get()));
+    for (const auto &[name, bytes] : documents)
+        EXPECT_EQ(readFile(name), bytes) << name.toStdString();
 }
 } // namespace

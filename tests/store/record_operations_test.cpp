@@ -232,10 +232,12 @@ TEST_F(RecordOperationsTest, FailedPersistMarksTheRestAgainAheadOfLaterChanges)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(readFile(QStringLiteral("cars.json.json")).contains("City"));
     EXPECT_EQ(readFile(QStringLiteral("settings.json.json")), oldSettings);
-    EXPECT_FALSE(readFile(QStringLiteral("customers.json.json")).contains("Sana"));
+    // The documents after the failed one are written all the same.
+    EXPECT_TRUE(readFile(QStringLiteral("customers.json.json")).contains("Sana"));
+    EXPECT_TRUE(message.contains(u"settings.json")) << message.toStdString();
 
     put("costs", {});
-    EXPECT_EQ(store().dirty.keys(), (QStringList{QStringLiteral("_settings"), QStringLiteral("customers"), QStringLiteral("costs")}));
+    EXPECT_EQ(store().dirty.keys(), (QStringList{QStringLiteral("_settings"), QStringLiteral("costs")}));
 
     unblockWrites(QStringLiteral("settings.json.json"));
     runTask(persist(controller.get()));

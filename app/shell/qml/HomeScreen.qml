@@ -70,10 +70,25 @@ Item {
         color: Theme.outlineVariant
     }
 
+    // Stays for the whole run once a stored document could not be read.
+    NoticeBanner {
+        id: storageBanner
+        objectName: "storageNotice"
+        visible: vm.storageNotice !== ""
+        height: visible ? implicitHeight : 0
+        text: vm.storageNotice
+        isError: true
+        anchors.top: header.bottom
+        anchors.left: divider.right
+        anchors.right: parent.right
+        anchors.margins: visible ? 12 : 0
+    }
+
     Loader {
         id: page
         objectName: "pageArea"
-        anchors.top: header.bottom
+        anchors.top: storageBanner.bottom
+        anchors.topMargin: storageBanner.visible ? 12 : 0
         anchors.bottom: parent.bottom
         anchors.left: divider.right
         anchors.right: parent.right

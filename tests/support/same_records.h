@@ -1,0 +1,42 @@
+#pragma once
+
+// Records compared as JSON means them: raw nested JSON by its decoded tree, since one
+// reader keeps the bytes as written (1.50) while the library's tree prints its own form.
+
+#include "model/json.h"
+#include "model/record.h"
+
+#include <QList>
+
+inline bool sameValue(const Value &a, const Value &b)
+{
+    if (a.isJson() && b.isJson()) {
+        const auto ta = parseJson(a.json()->compact);
+        const auto tb = parseJson(b.json()->compact);
+        return ta && tb && *ta == *tb;
+    }
+    return a == b && a.kind() == b.kind();
+}
+
+inline bool sameRecord(const Record &a, const Record &b)
+{
+    if (a.collection != b.collection || a.id != b.id || a.values.size() != b.values.size())
+        return false;
+    for (qsizetype i = 0; i < a.values.size(); ++i) {
+        const auto &ea = a.values.entries()[i];
+        const auto &eb = b.values.entries()[i];
+        if (ea.first != eb.first || !sameValue(ea.second, eb.second))
+            return false;
+    }
+    return true;
+}
+
+inline bool sameRecords(const QList<Record> &a, const QList<Record> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameRecord(a[i], b[i]))
+            return false;
+    return true;
+}
