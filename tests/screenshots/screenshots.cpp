@@ -251,6 +251,16 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
     shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("navigationDrawer")));
+    // A stored document that could not be read: the notice above every page.
+    controller->unreadableDocuments.append({QStringLiteral("customers.json"),
+                                            QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),
+                                            QStringLiteral("cut short")});
+    controller->dataFolder.keptFiles.insert(
+        QStringLiteral("customers.json"),
+        QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json.unreadable-20261216-104501"));
+    shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("storage-notice-narrow-dark"), 720, 720, true, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("storage-notice-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
     out.flush();
     if (qmlWarnings > 0)
         out << qmlWarnings << " QML warnings\n";

@@ -201,3 +201,23 @@ TEST_F(AppRootUi, TextsFollowTheLanguage)
     // The page itself was kept: the selection did not change.
     EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
 }
+
+TEST_F(AppRootUi, ADocumentThatCouldNotBeReadIsNamedOnTheHomeScreen)
+{
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    auto *banner = find(u"storageNotice"_qs);
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(isShown(banner));
+
+    env.controller->unreadableDocuments.append({u"cars.json"_qs, u"/data/cars.json.json"_qs, u"cut short"_qs});
+    env.controller->dataFolder.keptFiles.insert(u"cars.json"_qs, u"/data/cars.json.json.unreadable-20261216-104501"_qs);
+    env.controller->notify();
+    settle();
+    EXPECT_TRUE(isShown(banner));
+    EXPECT_EQ(banner->property("text").toString(),
+              u"Some stored records could not be read. The file was kept as /data/cars.json.json.unreadable-20261216-104501."_qs);
+    env.controller->unreadableDocuments.clear();
+    env.controller->dataFolder.keptFiles.clear();
+    env.controller->notify();
+}
