@@ -158,8 +158,9 @@ QString textOf(const std::string &utf8)
 
 std::optional<OrderedJson> parseJson(const QByteArray &utf8)
 {
-    // The parser would skip a byte-order mark; a stored document with one is not JSON.
-    if (utf8.startsWith("\xEF\xBB\xBF"))
+    // The parser would skip a byte-order mark, and it takes a NUL byte for the end of the
+    // text; JSON holds neither, so such a text is not JSON.
+    if (utf8.startsWith("\xEF\xBB\xBF") || utf8.contains('\0'))
         return std::nullopt;
     OrderedJson j;
     DepthLimitedDom dom(j);

@@ -18,11 +18,11 @@ std::optional<QList<Record>> viaTree(const QByteArray &utf8)
     return out;
 }
 
-class CollectionReader : public ::testing::TestWithParam<const char *> {};
+class CollectionReader : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CollectionReader, MatchesTheTreeReading)
 {
-    const QByteArray bytes(GetParam());
+    const QByteArray bytes = QByteArray::fromStdString(GetParam());
     const auto streamed = readCollectionRecords(QStringLiteral("cars"), bytes);
     const auto tree = viaTree(bytes);
     ASSERT_EQ(streamed.has_value(), tree.has_value());
@@ -35,7 +35,7 @@ TEST_P(CollectionReader, MatchesTheTreeReading)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, CollectionReader,
-    ::testing::Values("[]", "[{}]", R"([{"id":"a","n":5},5,{"x":1}])",
+    ::testing::Values<std::string>("[]", "[{}]", R"([{"id":"a","n":5},5,{"x":1}])",
                       R"([{"id":7},{"id":1.5},{"id":null},{"id":true},{"id":"b","id":"c"}])",
                       R"([{"id":{"k":[1,{"a":null}]}},{"id":[]}])",
                       R"([{"id":"a","deep":{"a":{"b":[1,[2,[3]]]},"c":"d"},"after":1.0,"list":[],"obj":{}}])",
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "[{\"\xEF\xBB\xBFid\":1},{\"id\":\"\xEF\xBB\xBF\",\"k\":\"\\uFEFFv\"}]",
                       R"([{"id":"n","a":1.50,"b":-0,"c":1E2,"d":18446744073709551616,"e":-1e-400,"f":[ 1.50 , {"x" : "\u00e9"} ]}])",
                       R"([{"id":"s","t":"\ud83d\ude00 \/"},{"id":"lone","t":"\ud83d"}])", "[1,2,3]", R"({"id":"a"})", R"("text")", "5", "null",
-                      R"([{"id":"a"})", R"([{"id":"a"}] [])", R"([{"id":"a",}])", "[\"\xFF\"]", ""));
+                      R"([{"id":"a"})", R"([{"id":"a"}] [])", std::string("[[]]\0}]]", 8), R"([{"id":"a",}])", "[\"\xFF\"]", ""));
 } // namespace
 
 namespace {

@@ -167,6 +167,25 @@ TEST_F(DamagedDocuments, TheLargestCounterDrawsNoFurtherNumber)
     EXPECT_THROW(nextNumber(*controller->store, QStringLiteral("deals"), QStringLiteral("DL-")), std::overflow_error);
 }
 
+TEST_F(DamagedDocuments, ADocumentThatAlwaysFailsHoldsBackNoOther)
+{
+    runTask(loadStore(controller.get()));
+    controller->store->putRecord(Record(QStringLiteral("cars"), QStringLiteral("huge"),
+                                        {{QStringLiteral("make"), QString(maxDocumentLength, QLatin1Char('x'))}}));
+    for (const char *name : {"Sana", "Bilal", "Hina"}) {
+        try {
+            saveCustomer(QString::fromUtf8(name));
+            ADD_FAILURE() << "the cars document was written";
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().contains(u"cars.json: document too large")) << e.message().toStdString();
+        }
+    }
+    const auto customers = readCollectionRecords(QStringLiteral("customers"), readFile(QStringLiteral("customers.json.json")));
+    ASSERT_TRUE(customers.has_value());
+    EXPECT_EQ(customers->size(), 3);
+    EXPECT_EQ(controller->store->dirty.keys(), QStringList{QStringLiteral("cars")});
+}
+
 TEST(DeepNesting, IsRefusedWithoutRecursionOnASmallStack)
 {
     const QByteArray deep = nested(100000);

@@ -47,6 +47,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 using DataFolderTest = StoreTest;
 
+#ifdef Q_OS_UNIX
+TEST_F(DataFolderTest, OnlyItsOwnerCanReadTheFolderAndNewDocuments)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                            | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    DataFolder folder = createDataFolder(QStringLiteral("storetest"));
+    runTask(writeDocument(folder, QStringLiteral("cars.json"), QStringLiteral("[]")));
+    EXPECT_EQ(QFile::permissions(folderPath()) & others, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(filePath(QStringLiteral("cars.json.json"))) & (owner | others), owner);
+
+    // A user's own choice for an existing document stays.
+    const QFileDevice::Permissions chosen = owner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(filePath(QStringLiteral("cars.json.json")), chosen));
+    runTask(writeDocument(folder, QStringLiteral("cars.json"), QStringLiteral("[{}]")));
+    EXPECT_EQ(QFile::permissions(filePath(QStringLiteral("cars.json.json"))) & (owner | others), chosen);
+}
+#endif
+
 TEST_F(DataFolderTest, WritesUnderTheDoubledNameAndReadsBack)
 {
     DataFolder folder = createDataFolder(QStringLiteral("storetest"));
