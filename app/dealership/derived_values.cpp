@@ -3,9 +3,6 @@
 #include "dealership/derived_index.h"
 #include "model/accessors.h"
 
-#include <QDateTime>
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 bool isActiveDeal(const Record &deal)
@@ -88,21 +85,8 @@ qint64 daysInStock(const Record &car)
     const std::optional<QDate> bought = dateValue(car, u"bought");
     if (!bought)
         return 0;
-    // Elapsed time between the two local midnights, in whole 24-hour periods. Local time
-    // conversions are slow and a list asks for every car, so results are kept per pair of
-    // dates; the time zone's rules are taken as fixed while the program runs.
-    const QDate today = todayDate();
-    const std::pair<qint64, qint64> key(bought->toJulianDay(), today.toJulianDay());
-    thread_local QHash<std::pair<qint64, qint64>, qint64> known;
-    if (const auto it = known.constFind(key); it != known.cend())
-        return *it;
-    if (known.size() >= 16384)
-        known.clear();
-    const QDateTime from(*bought, QTime(0, 0));
-    const QDateTime to(today, QTime(0, 0));
-    const qint64 days = from.msecsTo(to) / 86400000;
-    known.insert(key, days);
-    return days;
+    // Calendar days, so a daylight-saving change in between costs no day.
+    return bought->daysTo(todayDate());
 }
 
 QString carDisplayName(const Record *car)

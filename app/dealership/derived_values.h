@@ -26,7 +26,7 @@ double dealReceived(const Record &deal, const RecordStore &store);
 // Negative when overpaid.
 double dealBalance(const Record &deal, const RecordStore &store);
 double dealProfit(const Record &deal, const RecordStore &store);
-// Elapsed 24-hour periods from the bought date's midnight to today's; 0 without a date.
+// Calendar days from the bought date to today (negative when bought later); 0 without a date.
 qint64 daysInStock(const Record &car);
 
 QString carDisplayName(const Record *car);

@@ -54,8 +54,11 @@ void walkPlan(const PlanInputs &in, Visit visit)
         unallotted -= paid;
         visit(kind, number, due, amount, paid);
     };
-    if (in.down > 0)
-        addEntry(EntryKind::down, 0, in.start, in.down);
+    // A down payment above the price asks only for the price: the plan never totals more
+    // than the deal, or a fully paid deal would still show money owed.
+    const double down = std::min(in.down, in.price);
+    if (down > 0)
+        addEntry(EntryKind::down, 0, in.start, down);
     const double financed = std::max(in.price - in.down, 0.0);
     if (count > 0 && financed > 0) {
         const double regular = std::floor(financed / count);

@@ -3,8 +3,10 @@
 #include "model/clock.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -61,66 +63,75 @@ QString textValue(const Record &record, QStringView key)
 
 std::optional<double> parseStrictNumber(QStringView text)
 {
-    // Optional sign, digits with an optional decimal point, optional exponent.
+    // Optional sign, digits with an optional decimal point, optional exponent; any length.
     text = text.trimmed();
     const qsizetype n = text.size();
-    if (n == 0 || n > 400)
+    if (n == 0)
         return std::nullopt;
-    char buf[404] = {};
     qsizetype i = 0;
     auto at = [&](qsizetype k) { return k < n ? text[k].unicode() : char16_t(0); };
     auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     if (at(i) == u'+' || at(i) == u'-')
         ++i;
+    // The decimal exponent of the first non-zero digit, to tell overflow from underflow.
+    qint64 leadExponent = 0;
+    bool seenNonZero = false;
     qsizetype digits = 0;
     while (isDigit(at(i))) {
+        if (seenNonZero)
+            ++leadExponent;
+        else if (at(i) != u'0')
+            seenNonZero = true;
         ++i;
         ++digits;
     }
     if (at(i) == u'.') {
         ++i;
         while (isDigit(at(i))) {
+            if (!seenNonZero) {
+                --leadExponent;
+                seenNonZero = at(i) != u'0';
+            }
             ++i;
             ++digits;
         }
     }
     if (digits == 0)
         return std::nullopt;
+    qint64 exponent = 0;
     if (at(i) == u'e' || at(i) == u'E') {
         ++i;
+        const bool negativeExponent = at(i) == u'-';
         if (at(i) == u'+' || at(i) == u'-')
             ++i;
         qsizetype expDigits = 0;
         while (isDigit(at(i))) {
+            // Held far beyond any double's range, so it cannot overflow.
+            exponent = std::min<qint64>(exponent * 10 + (at(i) - u'0'), 1'000'000'000);
             ++i;
             ++expDigits;
         }
         if (expDigits == 0)
             return std::nullopt;
+        if (negativeExponent)
+            exponent = -exponent;
     }
     if (i != n)
         return std::nullopt;
-    qsizetype len = 0;
-    qsizetype start = 0;
-    if (text[0] == u'+')
-        start = 1; // from_chars takes no plus sign
+    const qsizetype start = text[0] == u'+' ? 1 : 0; // from_chars takes no plus sign
+    QVarLengthArray<char, 64> buf;
+    buf.reserve(n - start);
     for (qsizetype k = start; k < n; ++k)
-        buf[len++] = char(text[k].unicode());
+        buf.append(char(text[k].unicode()));
     double d = 0;
-    const auto res = std::from_chars(buf, buf + len, d);
+    const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), d);
     if (res.ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; overflow is not a number we accept.
-        bool big = false;
-        for (qsizetype k = 0; k < len; ++k)
-            if (buf[k] == 'e' || buf[k] == 'E') {
-                big = buf[k + 1] != '-';
-                break;
-            }
-        if (big)
+        if (leadExponent + exponent > 0)
             return std::nullopt;
         return 0.0;
     }
-    if (res.ec != std::errc() || !std::isfinite(d))
+    if (res.ec != std::errc() || res.ptr != buf.data() + buf.size() || !std::isfinite(d))
         return std::nullopt;
     return d;
 }
@@ -161,11 +172,6 @@ QDate makeRolledDate(qint64 year, int month, int day)
     if (!first.isValid())
         return {};
     return first.addMonths(month - 1).addDays(day - 1);
-}
-
-int astronomicalYear(QDate d)
-{
-    return d.year() < 0 ? d.year() + 1 : d.year();
 }
 
 int digitAt(QStringView s, qsizetype i)
@@ -235,6 +241,20 @@ std::optional<IsoParts> parseIso(QStringView text)
 }
 } // namespace
 
+namespace {
+// The local date-time of the given wall clock. A time that the zone skips (a daylight-saving
+// gap) moves forward by the gap, so a skipped midnight gives the first valid time after it.
+QDateTime localFromWallClock(QDate date, QTime time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid())
+        return local;
+    const QDateTime wall(date, time, Qt::UTC);
+    const int offsetBeforeGap = wall.addDays(-2).toLocalTime().offsetFromUtc();
+    return wall.addSecs(-offsetBeforeGap).toLocalTime();
+}
+} // namespace
+
 std::optional<QDateTime> tryParseDateTime(QStringView text)
 {
     const auto parts = parseIso(text);
@@ -242,7 +262,14 @@ std::optional<QDateTime> tryParseDateTime(QStringView text)
         return std::nullopt;
     if (parts->utcOffsetMs)
         return QDateTime(parts->date, QTime(0, 0), Qt::UTC).addMSecs(parts->msecs - *parts->utcOffsetMs);
-    return QDateTime(parts->date, QTime(0, 0)).addMSecs(parts->msecs);
+    // From the wall-clock fields: adding the time to midnight would count a daylight-saving
+    // change on that day. A time of day past 24 hours runs into the following days.
+    constexpr qint64 msecsPerDay = 86400000;
+    const QDate date = parts->date.addDays(parts->msecs / msecsPerDay);
+    const QDateTime local = localFromWallClock(date, QTime::fromMSecsSinceStartOfDay(int(parts->msecs % msecsPerDay)));
+    if (!local.isValid())
+        return std::nullopt;
+    return local;
 }
 
 std::optional<QDate> toDateOnly(const Value &value)
@@ -325,6 +352,11 @@ const FieldDefinition *fieldDefinitionOf(const CollectionDefinition &collection,
         if (f.key == key)
             return &f;
     return nullptr;
+}
+
+int astronomicalYear(QDate date)
+{
+    return date.year() < 0 ? date.year() + 1 : date.year();
 }
 
 QString isoDate(QDate date)

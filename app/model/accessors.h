@@ -39,6 +39,8 @@ const CollectionDefinition &collectionDefinitionOf(const AppDefinition &definiti
 const FieldDefinition *fieldDefinitionOf(const CollectionDefinition &collection, QStringView key);
 
 // Dates.
+// The year counted with a year 0 (1 BC), as dates are written; QDate has no year 0.
+int astronomicalYear(QDate date);
 QString isoDate(QDate date);
 QDate todayDate();
 

@@ -200,7 +200,7 @@ QString formatDate(const ValueFormatter &, std::optional<QDate> date)
     return QStringLiteral("%1 %2 %3")
         .arg(date->day(), 2, 10, QLatin1Char('0'))
         .arg(QLatin1String(months[date->month() - 1]))
-        .arg(date->year());
+        .arg(astronomicalYear(*date));
 }
 
 QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,

@@ -63,6 +63,35 @@ TEST_F(CarStatus, StatusBadgeAndDaysInStock)
     }
 }
 
+TEST_F(CarStatus, DaysInStockCountsCalendarDays)
+{
+    // Spans with and without a change of the clocks (Europe: last Sundays of March and October).
+    const struct {
+        const char *bought;
+        QDate today;
+        qint64 days;
+    } cases[] = {
+        {"2025-03-01", {2025, 5, 1}, 61},  {"2025-03-29", {2025, 3, 31}, 2}, {"2025-03-30", {2025, 3, 31}, 1},
+        {"2025-10-01", {2025, 11, 1}, 31}, {"2024-12-31", {2025, 12, 31}, 365},
+        {"2025-04-02", {2025, 3, 25}, -8}, {"2025-03-05T23:30", {2025, 3, 6}, 1},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bought);
+        Clock::setFixed(QDateTime(c.today, QTime(0, 30)));
+        const Record car = put(u"cars"_s, u"c%1"_s.arg(++n), {{u"bought"_s, QString::fromLatin1(c.bought)}});
+        EXPECT_EQ(daysInStock(car), c.days);
+        EXPECT_EQ(daysInStockColumn(car, store), Value(c.days));
+        // Late on the next day the count is one more.
+        Clock::setFixed(QDateTime(c.today.addDays(1), QTime(23, 30)));
+        EXPECT_EQ(daysInStock(car), c.days + 1);
+    }
+    Clock::setFixed(QDateTime(QDate(2025, 5, 1), QTime(10, 0)));
+    const Record car = put(u"cars"_s, u"c61"_s, {{u"bought"_s, u"2025-03-01"_s}});
+    EXPECT_EQ(carBadge(car, store), (BadgeSpec{u"61 days in stock"_s, DealershipColour::red}));
+    EXPECT_EQ(daysInStockColour(car, store), DealershipColour::red);
+}
+
 TEST_F(CarStatus, ActiveDealsInTableOrder)
 {
     const Record car = put(u"cars"_s, u"c1"_s);

@@ -89,6 +89,9 @@ TEST_F(Installments, CountsAndAmounts)
         {"count not finite", inf, 500000, 0, {u"Balance"_s}, {500000}},
         {"count not a number text", u"twelve"_s, 500000, 0, {u"Balance"_s}, {500000}},
         {"down equals price", 12.0, 800, 800, {u"Down payment"_s}, {800}},
+        {"down above price asks for the price", 12.0, 800, 1000, {u"Down payment"_s}, {800}},
+        {"down without a price", 12.0, 0, 500, {}, {}},
+        {"down with a negative price", 0.0, -100, 500, {}, {}},
         {"nothing at all", 12.0, 0, 0, {}, {}},
         {"count 2.5 rounds up", 2.5, 300, 0, {u"Installment 1"_s, u"Installment 2"_s, u"Installment 3"_s},
          {100, 100, 100}},
@@ -176,6 +179,47 @@ TEST_F(Installments, AllotmentAndTolerance)
     const auto refunded = buildInstallmentPlan(2, QDate(2025, 1, 1), 100, -50, 300);
     for (const Installment &i : refunded)
         EXPECT_EQ(i.paid, 0);
+}
+
+TEST_F(Installments, DownPaymentAbovePriceNeverOwesMoreThanThePrice)
+{
+    // Due last year, so anything left would be late.
+    const struct {
+        const char *name;
+        double price, down, count;
+        QList<double> payments;
+        QStringList statuses;
+        double overdue;
+    } cases[] = {
+        {"paid in full", 800, 1000, 12, {800}, {u"Paid"_s}, 0},
+        {"overpaid", 800, 1000, 12, {1000}, {u"Paid"_s}, 0},
+        {"part paid", 800, 1000, 12, {300}, {u"Part paid, late"_s}, 500},
+        {"nothing paid, no count", 800, 1000, 0, {}, {u"Overdue"_s}, 800},
+        {"price not set", 0, 1000, 12, {}, {}, 0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = u"d%1"_s.arg(++n);
+        const Record d = deal(id, {{u"price"_s, c.price}, {u"down"_s, c.down}, {u"count"_s, c.count},
+                                   {u"date"_s, u"2024-01-10"_s}, {u"status"_s, u"Delivered"_s}});
+        for (double amount : c.payments)
+            pay(id, amount);
+        QStringList statuses;
+        for (const auto &row : installmentPlanSection(d, store).rows)
+            statuses.append(row[5].textForm());
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(overdueInstallments(d, store), c.overdue);
+        const auto plan = installmentPlanOfDeal(d, store);
+        ASSERT_TRUE(plan);
+        double total = 0;
+        for (const Installment &i : *plan)
+            total += i.amount;
+        EXPECT_EQ(total, std::max(c.price, 0.0));
+        if (const auto open = firstOpenInstallment(*plan)) {
+            EXPECT_EQ(installmentLeft(*open), c.overdue);
+        }
+    }
 }
 
 TEST_F(Installments, DueTodayVersusYesterday)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 Record withValue(const Value &v)
 {
@@ -45,6 +47,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NumberValue, MissingIsZero)
 {
     EXPECT_EQ(numberValue(withValue(Value(1)), u"nope"), 0.0);
+}
+
+TEST(NumberValue, ReadsTextsOfAnyLength)
+{
+    using namespace Qt::StringLiterals;
+    const QString zeros = QString(500, QLatin1Char('0'));
+    const struct {
+        const char *name;
+        QString text;
+        double expected;
+    } cases[] = {
+        {"leading zeros", zeros + u"12.5"_s, 12.5},
+        {"signed, leading zeros", u" -"_s + zeros + u"7 "_s, -7},
+        {"trailing decimal zeros", u"12.5"_s + zeros, 12.5},
+        {"a last digit past 500 decimals", u"1."_s + zeros + u"1"_s, 1},
+        {"2,000 leading zeros", QString(2000, QLatin1Char('0')) + u"3e-2"_s, 0.03},
+        {"1,000 significant digits", u"0."_s + QString(1000, QLatin1Char('3')), 1.0 / 3.0},
+        {"450 digits", u"1"_s + QString(449, QLatin1Char('0')) + u"e-440"_s, 1e9},
+        {"tiny mantissa, big exponent", u"0."_s + zeros + u"1e510"_s, 1e9},
+        {"digits beyond the range", u"1"_s + QString(449, QLatin1Char('0')), 0},
+        {"tiny beyond the range", u"0."_s + zeros + u"1"_s, 0},
+        {"long but not a number", zeros + u"1x"_s, 0},
+        {"long text with a blank inside", zeros + u" 1"_s, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numberValue(withValue(Value(c.text)), u"f"), c.expected) << c.name;
+    EXPECT_FALSE(parseStrictNumber(u"1"_s + zeros).has_value());
+    EXPECT_EQ(parseStrictNumber(u"0."_s + zeros + u"1"_s), 0.0);
 }
 
 struct DateCase {
@@ -99,6 +129,56 @@ INSTANTIATE_TEST_SUITE_P(
         DateTimeCase{"2025-02-30", QDateTime(QDate(2025, 3, 2), QTime(0, 0))},
         DateTimeCase{"25-03-05", std::nullopt}, DateTimeCase{"2025-03-05T", std::nullopt},
         DateTimeCase{"2025/03/05", std::nullopt}, DateTimeCase{"1234567-01-01", std::nullopt}));
+
+// Sets the local time zone for one test and restores the previous one.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone) : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
+TEST(TryParseDateTime, KeepsTheWallClockOnDaylightSavingDays)
+{
+    const struct {
+        const char *zone;
+        const char *text;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {"Europe/Berlin", "2025-03-30T12:00", {2025, 3, 30}, {12, 0}},   // clocks go forward at 02:00
+        {"Europe/Berlin", "2025-10-26 23:30", {2025, 10, 26}, {23, 30}}, // and back at 03:00
+        {"Europe/Berlin", "2025-03-29T26:15", {2025, 3, 30}, {3, 15}}, // 02:15 is skipped
+        {"Europe/Berlin", "2025-03-30", {2025, 3, 30}, {0, 0}},
+        {"America/Sao_Paulo", "2018-11-04", {2018, 11, 4}, {1, 0}}, // midnight is skipped
+        {"America/Sao_Paulo", "20181104T0030", {2018, 11, 4}, {1, 30}},
+        {"America/Sao_Paulo", "2018-11-03T24:00", {2018, 11, 4}, {1, 0}},
+        {"America/Sao_Paulo", "2018-11-04T12:00", {2018, 11, 4}, {12, 0}},
+        {"Asia/Beirut", "2025-03-30", {2025, 3, 30}, {1, 0}},
+        {"Asia/Karachi", "2025-03-05T25:30", {2025, 3, 6}, {1, 30}},
+    };
+    for (const auto &c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const auto got = tryParseDateTime(QString::fromLatin1(c.text));
+        ASSERT_TRUE(got.has_value()) << c.zone << ' ' << c.text;
+        EXPECT_TRUE(got->isValid()) << c.zone << ' ' << c.text;
+        EXPECT_EQ(got->timeSpec(), Qt::LocalTime) << c.zone << ' ' << c.text;
+        EXPECT_EQ(got->date(), c.date) << c.zone << ' ' << c.text;
+        EXPECT_EQ(got->time(), c.time) << c.zone << ' ' << c.text;
+    }
+}
 
 TEST(NextNumber, PadsToFourDigitsAndMarksCounters)
 {

@@ -154,6 +154,25 @@ TEST_F(Formatting, MoneyAndDates)
     EXPECT_EQ(formatDate(f, std::nullopt), u""_s);
 }
 
+TEST_F(Formatting, DatesAroundYearZeroShowTheYearOfTheirText)
+{
+    // The year shown is the one the date's text holds, which has a year 0 before year 1.
+    const struct {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"0001-01-01", "01 Jan 1"}, {"0000-06-15", "15 Jun 0"}, {"-0001-12-31", "31 Dec -1"},
+        {"-0044-03-15", "15 Mar -44"},
+    };
+    const ValueFormatter f{u"Rs"_s, 0};
+    for (const auto &c : cases) {
+        const std::optional<QDateTime> read = tryParseDateTime(QString::fromLatin1(c.text));
+        ASSERT_TRUE(read.has_value()) << c.text;
+        EXPECT_EQ(isoDate(read->date()), QString::fromLatin1(c.text));
+        EXPECT_EQ(formatDate(f, read->date()), QString::fromLatin1(c.shown)) << c.text;
+    }
+}
+
 TEST_F(Formatting, FieldValuesByType)
 {
     struct Case {
