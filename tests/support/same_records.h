@@ -13,7 +13,9 @@ inline bool sameValue(const Value &a, const Value &b)
     if (a.isJson() && b.isJson()) {
         const auto ta = parseJson(a.json()->compact);
         const auto tb = parseJson(b.json()->compact);
-        return ta && tb && *ta == *tb;
+        if (!ta || !tb) // beyond what the library reads (1e400): as written
+            return a.json()->compact == b.json()->compact;
+        return *ta == *tb;
     }
     return a == b && a.kind() == b.kind();
 }
