@@ -20,9 +20,19 @@ inline bool sameValue(const Value &a, const Value &b)
     return a == b && a.kind() == b.kind();
 }
 
+// An "id" that was an object or array is its JSON text, as written or as printed.
+inline bool sameId(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const auto ta = parseJson(a.toUtf8());
+    const auto tb = parseJson(b.toUtf8());
+    return ta && tb && ta->is_structured() && *ta == *tb;
+}
+
 inline bool sameRecord(const Record &a, const Record &b)
 {
-    if (a.collection != b.collection || a.id != b.id || a.values.size() != b.values.size())
+    if (a.collection != b.collection || !sameId(a.id, b.id) || a.values.size() != b.values.size())
         return false;
     for (qsizetype i = 0; i < a.values.size(); ++i) {
         const auto &ea = a.values.entries()[i];
