@@ -165,7 +165,7 @@ JsonCursor::Event JsonCursor::next()
     key:
         if (m_p == m_end || *m_p != '"')
             return fail("expected a member name");
-        if (!readString(m_string))
+        if (!readString())
             return Event::Error;
         skipSpace();
         if (m_p == m_end || *m_p != ':')
@@ -217,7 +217,7 @@ JsonCursor::Event JsonCursor::value()
     case '{': return open('{', Event::StartObject);
     case '[': return open('[', Event::StartArray);
     case '"':
-        if (!readString(m_string))
+        if (!readString())
             return Event::Error;
         return afterValue(Event::String);
     case 't': return readLiteral("true", Event::Bool, true);
@@ -296,15 +296,17 @@ JsonCursor::Event JsonCursor::readNumber()
     return afterValue(Event::Double);
 }
 
-bool JsonCursor::readString(QString &out)
+bool JsonCursor::readString()
 {
     ++m_p; // the opening quotation mark
     const char *start = m_p;
-    // Plain ASCII without escapes is the common case and converts in one step.
+    // Plain ASCII without escapes is the common case: its bytes are its text.
     while (m_p < m_end) {
         const unsigned char c = static_cast<unsigned char>(*m_p);
         if (c == '"') {
-            out = QString::fromLatin1(start, m_p - start);
+            m_raw = std::string_view(start, size_t(m_p - start));
+            m_plain = true;
+            m_lazy = true;
             ++m_p;
             return true;
         }
@@ -312,6 +314,9 @@ bool JsonCursor::readString(QString &out)
             break;
         ++m_p;
     }
+    m_plain = false;
+    m_lazy = false;
+    QString &out = m_string;
     out = QString::fromLatin1(start, m_p - start);
     while (m_p < m_end) {
         const unsigned char c = static_cast<unsigned char>(*m_p);

@@ -28,7 +28,19 @@ public:
     // The next token; Error (for good) when the text is not JSON, End after the document.
     Event next();
 
-    const QString &string() const { return m_string; } // after Key and String
+    // After Key and String. A string of plain ASCII without escapes is made into text only
+    // when asked for; rawString() gives its bytes, which is all a caller comparing names
+    // needs.
+    const QString &string() const
+    {
+        if (m_lazy) {
+            m_string = QString::fromLatin1(m_raw.data(), qsizetype(m_raw.size()));
+            m_lazy = false;
+        }
+        return m_string;
+    }
+    bool isPlainString() const { return m_plain; }
+    std::string_view rawString() const { return m_raw; } // when isPlainString()
     qint64 integer() const { return m_integer; }       // after Integer
     double number() const { return m_double; }         // after Double
     bool boolean() const { return m_bool; }            // after Bool
@@ -53,7 +65,7 @@ private:
     Event value();
     Event afterValue(Event e);
     Event open(char c, Event e);
-    bool readString(QString &out);
+    bool readString();
     bool readEscape(QString &out);
     Event readNumber();
     Event readLiteral(std::string_view word, Event e, bool b);
@@ -64,7 +76,10 @@ private:
     const char *m_tokenStart = nullptr;
     Expect m_expect = Expect::Value;
     std::vector<char> m_stack; // '{' or '[' per open container
-    QString m_string;
+    mutable QString m_string;
+    mutable bool m_lazy = false;
+    bool m_plain = false;
+    std::string_view m_raw;
     qint64 m_integer = 0;
     double m_double = 0;
     bool m_bool = false;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "model/ordered_map.h"
 #include "model/value.h"
+#include "model/values.h"
 
 #include <QString>
-
-// Field key -> value, in insertion order.
-using Values = OrderedMap<Value>;
 
 // One record of a collection. A record outside the store is a working copy.
 struct Record {

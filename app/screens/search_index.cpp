@@ -38,7 +38,7 @@ void SearchIndex::update(const AppDefinition &definition, const RecordStore &sto
         positionOf.reserve(table->size());
         for (const Record &record : *table) {
             const auto old = onlyThisTable ? m_positionOf.constFind(record.id) : m_positionOf.cend();
-            if (old != m_positionOf.cend() && m_entries[*old].values.entries().isSharedWith(record.values.entries()))
+            if (old != m_positionOf.cend() && m_entries[*old].values.isSharedWith(record.values))
                 entries.append(m_entries[*old]);
             else
                 entries.append(entryOf(definition, store, collection, record));

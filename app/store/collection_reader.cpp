@@ -1,6 +1,9 @@
 #include "store/collection_reader.h"
 
 #include "model/json_cursor.h"
+#include "store/text_pool.h"
+
+#include <vector>
 
 namespace {
 using Event = JsonCursor::Event;
@@ -54,6 +57,111 @@ bool readMembers(JsonCursor &cursor, Values &values, std::optional<Value> *id, D
     }
 }
 
+bool isKey(const JsonCursor &cursor, const QString &name)
+{
+    if (cursor.isPlainString()) {
+        const std::string_view raw = cursor.rawString();
+        return QLatin1StringView(raw.data(), qsizetype(raw.size())) == name;
+    }
+    return cursor.string() == name;
+}
+
+// Builds records member by member. Records of one document nearly always carry the names
+// of the record before them in the same order: while they do, names are only compared,
+// never made, and the record shares the earlier one's key list.
+class RecordBuilder {
+public:
+
+    // The members of the object just opened, up to its end.
+    bool read(JsonCursor &cursor, Record &record, DocumentReadNotes *notes)
+    {
+        static const QString idKey = QStringLiteral("id");
+        m_names.clear();
+        m_values.clear();
+        bool following = m_expected != nullptr;
+        std::optional<Value> id;
+        for (;;) {
+            const Event e = cursor.next();
+            if (e == Event::EndObject)
+                break;
+            if (e != Event::Key)
+                return fail(cursor, notes);
+            if (isKey(cursor, idKey)) {
+                Value v;
+                if (!readValue(cursor, cursor.next(), v))
+                    return fail(cursor, notes);
+                id = std::move(v);
+                continue;
+            }
+            const qsizetype at = qsizetype(m_values.size());
+            if (following && at < m_expected->size() && isKey(cursor, m_expected->at(at))) {
+                m_values.emplace_back();
+                if (!readMember(cursor, size_t(at), m_values.back()))
+                    return fail(cursor, notes);
+                continue;
+            }
+            if (following) {
+                following = false;
+                m_names = m_expected->names().mid(0, at);
+            }
+            const QString name = cursor.string();
+            Value v;
+            if (!readValue(cursor, cursor.next(), v))
+                return fail(cursor, notes);
+            const qsizetype same = m_names.indexOf(name);
+            if (same >= 0) {
+                m_values[size_t(same)] = std::move(v); // a repeated name: the last value, in the first place
+            } else {
+                m_names.append(name);
+                m_values.push_back(std::move(v));
+            }
+        }
+        const FieldKeys *keys;
+        if (following && qsizetype(m_values.size()) == m_expected->size())
+            keys = m_expected;
+        else if (following)
+            keys = FieldKeys::of(m_expected->names().mid(0, qsizetype(m_values.size())));
+        else
+            keys = FieldKeys::of(m_names);
+        m_expected = keys;
+        record.values = Values(keys, QList<Value>(std::make_move_iterator(m_values.begin()),
+                                                  std::make_move_iterator(m_values.end())));
+        record.id = (!id || id->isNull()) ? QStringLiteral("null") : id->textForm();
+        return true;
+    }
+
+private:
+    // Short texts of a field whose values repeat come from the pool; a field whose values
+    // turn out to be nearly all different (numbers, phones, notes) stops asking it.
+    struct FieldStats {
+        int lookups = 0;
+        int hits = 0;
+        bool pooled() const { return lookups < 128 || hits * 4 >= lookups; }
+    };
+    bool readMember(JsonCursor &cursor, size_t field, Value &out)
+    {
+        const Event e = cursor.next();
+        if (e != Event::String || !cursor.isPlainString() || cursor.rawString().size() > TextPool::maxPooled)
+            return readValue(cursor, e, out);
+        if (field >= m_stats.size())
+            m_stats.resize(field + 1);
+        FieldStats &stats = m_stats[field];
+        if (!stats.pooled())
+            return readValue(cursor, e, out);
+        bool hit = false;
+        out = Value(m_pool.text(cursor.rawString(), hit));
+        ++stats.lookups;
+        stats.hits += hit ? 1 : 0;
+        return true;
+    }
+
+    TextPool m_pool;
+    std::vector<FieldStats> m_stats;
+    const FieldKeys *m_expected = nullptr;
+    QList<QString> m_names;
+    std::vector<Value> m_values;
+};
+
 bool startsWithByteOrderMark(const QByteArray &utf8)
 {
     return utf8.startsWith("\xEF\xBB\xBF");
@@ -78,17 +186,15 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
         return std::nullopt;
     }
     QList<Record> records;
+    RecordBuilder builder;
     for (;;) {
         e = cursor.next();
         if (e == Event::EndArray)
             break;
         if (e == Event::StartObject) {
-            Record record(collection, QString());
-            std::optional<Value> id;
-            if (!readMembers(cursor, record.values, &id, notes))
+            Record &record = records.emplace_back(collection, QString());
+            if (!builder.read(cursor, record, notes))
                 return std::nullopt;
-            record.id = (!id || id->isNull()) ? QStringLiteral("null") : id->textForm();
-            records.append(std::move(record));
             continue;
         }
         Value skipped;

@@ -235,7 +235,7 @@ TEST(NewRecord, DefaultsThenInitialValues)
     const Record s = newRecord(store, carsFixture(), Values{{QStringLiteral("date"), QStringLiteral("2020-01-01")},
                                                             {QStringLiteral("extra"), 5}});
     EXPECT_EQ(s.value(u"date"), Value(QStringLiteral("2020-01-01")));
-    EXPECT_EQ(s.values.entries().last().first, u"extra");
+    EXPECT_EQ(s.values.keyAt(s.values.size() - 1), u"extra");
     EXPECT_NE(r.id, s.id);
     Clock::set({});
 }

@@ -35,9 +35,9 @@ TEST(RecordJson, ReadingKeepsOrderAndIntegerVersusFloat)
     const Record r = recordFromJson(QStringLiteral("cars"), *j);
     EXPECT_EQ(r.id, u"7");
     ASSERT_EQ(r.values.size(), 4);
-    EXPECT_EQ(r.values.entries()[0].first, u"z");
-    EXPECT_TRUE(r.values.entries()[0].second.isInt());
-    EXPECT_TRUE(r.values.entries()[1].second.isDouble());
+    EXPECT_EQ(r.values.keyAt(0), u"z");
+    EXPECT_TRUE(r.values.valueAt(0).isInt());
+    EXPECT_TRUE(r.values.valueAt(1).isDouble());
     // Nested JSON is written back unchanged.
     std::string out;
     writeRecordJson(out, r);

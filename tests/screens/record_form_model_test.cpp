@@ -59,7 +59,7 @@ TEST_F(FormTest, ValuesRoundTripThroughTheEditors)
     ASSERT_TRUE(saved->has_value());
     const Values &v = **saved;
     ASSERT_EQ(v.size(), 11); // one entry per field, in field order
-    EXPECT_EQ(v.entries().first().first, u"make");
+    EXPECT_EQ(v.keyAt(0), u"make");
     EXPECT_TRUE(v.value(u"price").isDouble());
     EXPECT_EQ(v.value(u"price").toDouble(), 1500000.0);
     EXPECT_TRUE(v.value(u"year").isDouble());

@@ -35,9 +35,7 @@ inline bool sameRecord(const Record &a, const Record &b)
     if (a.collection != b.collection || !sameId(a.id, b.id) || a.values.size() != b.values.size())
         return false;
     for (qsizetype i = 0; i < a.values.size(); ++i) {
-        const auto &ea = a.values.entries()[i];
-        const auto &eb = b.values.entries()[i];
-        if (ea.first != eb.first || !sameValue(ea.second, eb.second))
+        if (a.values.keyAt(i) != b.values.keyAt(i) || !sameValue(a.values.valueAt(i), b.values.valueAt(i)))
             return false;
     }
     return true;
