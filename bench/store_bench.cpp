@@ -1,5 +1,7 @@
 // Start-up load and saving at dealership scale: one cars document of about 8 MiB
 // (20,000 cars of 15 fields), against plain reads and writes of the same bytes.
+// Steady-state figures: many iterations on a warm heap. The cold ones, each case in a fresh
+// process on a whole dealership folder, come from tarnwell_coldbench (bench/cold.py).
 
 #include "model/accessors.h"
 #include "model/async.h"
