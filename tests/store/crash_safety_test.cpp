@@ -1,0 +1,360 @@
+// Kills a process that keeps saving and deleting records at random moments, many of them
+// inside a document write, and checks after each kill that the data folder is whole and
+// holds every change the process had acknowledged. TARNWELL_CRASH_KILLS sets the number of
+// kills (100 by default), TARNWELL_CRASH_SEED repeats a run.
+
+#include "crash/crash_protocol.h"
+
+#include "dealership/dealership_definition.h"
+#include "model/accessors.h"
+#include "shell/app_controller.h"
+#include "store/data_folder.h"
+#include "store/load_store.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int envNumber(const char *name, int fallback)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? n : fallback;
+}
+
+QString childProgram()
+{
+    return QCoreApplication::applicationDirPath() + u"/tarnwell_crash_child"_s;
+}
+
+// What the folder holds: "<collection> <id>" -> the record's marker.
+using Records = QHash<QString, QString>;
+
+struct Change {
+    bool removed = false;
+    QString marker;
+};
+
+// The model of the folder built from the child's lines: every record as last acknowledged,
+// and the changes begun but not acknowledged, which may or may not have reached the disk.
+struct Model {
+    Records records;
+    QHash<QString, Change> pending;
+    qint64 acknowledged = 0;
+
+    void apply(const QByteArray &output)
+    {
+        // A line the kill cut short is not a statement.
+        const qsizetype end = output.lastIndexOf('\n');
+        const QStringList lines = QString::fromUtf8(output.left(end + 1)).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QStringList f = line.split(u' ');
+            if (f.size() < 3)
+                continue;
+            const QString key = f[1] + u' ' + f[2];
+            if (f[0] == u"saving" && f.size() == 4) {
+                pending.insert(key, Change{false, f[3]});
+            } else if (f[0] == u"saved" && f.size() == 4) {
+                records.insert(key, f[3]);
+                pending.remove(key);
+                ++acknowledged;
+            } else if (f[0] == u"deleting") {
+                pending.insert(key, Change{true, QString()});
+            } else if (f[0] == u"deleted") {
+                records.remove(key);
+                pending.remove(key);
+                ++acknowledged;
+            } else if (f[0] == u"refused") {
+                pending.remove(key);
+            }
+        }
+    }
+};
+
+QString describe(const std::optional<QString> &marker)
+{
+    return marker ? u"present with "_s + *marker : u"absent"_s;
+}
+
+// Every stored document is strict JSON of its document's shape. `passed` holds the bytes
+// of documents that passed before; the same bytes again need no second look.
+QStringList checkDocuments(const QString &folder, QHash<QString, QByteArray> &passed)
+{
+    QSet<QString> collections;
+    for (const CollectionDefinition &c : dealershipDefinition().collections)
+        collections.insert(c.key);
+    QStringList problems;
+    const QStringList names = QDir(folder).entryList({u"*.json.json"_s}, QDir::Files);
+    for (const QString &name : names) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problems << name + u": cannot be read"_s;
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        if (const auto it = passed.constFind(name); it != passed.cend() && *it == bytes)
+            continue;
+        const qsizetype before = problems.size();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError) {
+            problems << name + u": not JSON ("_s + error.errorString() + u" at "_s + QString::number(error.offset)
+                            + u')';
+            continue;
+        }
+        const QString key = name.chopped(10); // ".json.json"
+        if (key == u"settings") {
+            if (!doc.isObject())
+                problems << name + u": not an object"_s;
+        } else if (key == u"counters") {
+            const QJsonObject counters = doc.object();
+            if (!doc.isObject())
+                problems << name + u": not an object"_s;
+            for (auto it = counters.begin(); it != counters.end(); ++it)
+                if (!it.value().isDouble())
+                    problems << name + u": counter "_s + it.key() + u" is not a number"_s;
+        } else if (collections.contains(key)) {
+            if (!doc.isArray())
+                problems << name + u": not an array"_s;
+            for (const QJsonValue &record : doc.array())
+                if (!record.isObject() || record[u"id"_s].toString().isEmpty())
+                    problems << name + u": an element is not a record with an id"_s;
+        }
+        if (problems.size() == before)
+            passed.insert(name, bytes);
+    }
+    return problems;
+}
+
+// Loads the folder as the application does and reads every record's marker; checks that
+// the numbers of numbered records are unique and never ahead of their counter.
+Records loadRecords(const QString &root, QStringList &problems)
+{
+    setDataRootOverride(root);
+    AppController controller;
+    initAppController(&controller, dealershipDefinition());
+    try {
+        runTask(loadStore(&controller));
+    } catch (const std::exception &e) {
+        problems << u"the folder does not load: "_s + QString::fromUtf8(e.what());
+    }
+    setDataRootOverride(QString());
+    if (!controller.loaded) {
+        problems << u"the folder did not load"_s;
+        return {};
+    }
+    Records records;
+    const RecordStore &store = *controller.store;
+    for (const CollectionDefinition &c : dealershipDefinition().collections) {
+        const Table *table = store.findTable(c.key);
+        if (!table)
+            continue;
+        QSet<QString> numbers;
+        for (const Record &r : *table) {
+            records.insert(c.key + u' ' + r.id, textValue(r, crashMarkerField(c.key)));
+            if (!c.numberPrefix)
+                continue;
+            const QString number = textValue(r, u"number");
+            if (numbers.contains(number))
+                problems << c.key + u": the number "_s + number + u" is given twice"_s;
+            numbers.insert(number);
+            if (number.mid(c.numberPrefix->size()).toLongLong() > store.counter(c.key))
+                problems << c.key + u": the number "_s + number + u" is ahead of its counter"_s;
+        }
+    }
+    return records;
+}
+
+// The loaded records against the model: an acknowledged state must be there exactly; a
+// pending change may have landed or not.
+QStringList compare(const Model &model, const Records &loaded)
+{
+    QStringList problems;
+    auto check = [&](const QString &key, const std::optional<QString> &had, const std::optional<QString> &found) {
+        if (found == had)
+            return;
+        if (const auto it = model.pending.constFind(key); it != model.pending.cend()) {
+            const std::optional<QString> next = it->removed ? std::nullopt : std::optional<QString>(it->marker);
+            if (found == next)
+                return;
+        }
+        problems << key + u": expected "_s + describe(had) + u", found "_s + describe(found);
+    };
+    for (auto it = model.records.cbegin(); it != model.records.cend(); ++it) {
+        const auto found = loaded.constFind(it.key());
+        check(it.key(), *it, found == loaded.cend() ? std::nullopt : std::optional<QString>(*found));
+    }
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        if (!model.records.contains(it.key()))
+            check(it.key(), std::nullopt, *it);
+    return problems;
+}
+
+struct Kill {
+    enum From { start, go, firstAcknowledgement } from;
+    std::chrono::microseconds delay;
+};
+
+Kill drawKill(std::mt19937 &rng)
+{
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Some kills land while the child starts and loads, some just after it acknowledged its
+    // first change; of the rest, some come within a few milliseconds of its first change,
+    // the others anywhere in its first 300 ms.
+    const int roll = uniform(0, 19);
+    if (roll < 2)
+        return Kill{Kill::start, std::chrono::microseconds(uniform(0, 300000))};
+    if (roll < 4)
+        return Kill{Kill::firstAcknowledgement, std::chrono::microseconds(uniform(0, 30000))};
+    return Kill{Kill::go, std::chrono::microseconds(roll < 9 ? uniform(0, 3000) : uniform(0, 300000))};
+}
+
+// Reads the child's output until it holds one of the lines begun by `starts` or the child is gone.
+bool waitForLine(QProcess &child, QByteArray &output, const QList<QByteArray> &starts)
+{
+    auto found = [&] {
+        for (const QByteArray &start : starts)
+            if (output.startsWith(start) || output.contains('\n' + start))
+                return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!found() && child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    return found();
+}
+
+std::unique_ptr<QProcess> startChild(const QString &root, const QString &seed)
+{
+    auto child = std::make_unique<QProcess>();
+    child->start(childProgram(), {u"run"_s, root, seed});
+    return child;
+}
+
+// Whether the kill left a temporary file that was not there after the last one: it came
+// inside a document write.
+bool leftNewTemporary(const QString &root, QHash<QString, QDateTime> &seen)
+{
+    bool found = false;
+    const QDir folder(root + u"/tarnwell"_s);
+    for (const QFileInfo &info : folder.entryInfoList({u"*.tmp"_s}, QDir::Files)) {
+        if (seen.value(info.fileName()) != info.lastModified()) {
+            seen.insert(info.fileName(), info.lastModified());
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The stored documents of the data folder under root, copied to the same folder under copyRoot.
+void copyDocuments(const QString &root, const QString &copyRoot)
+{
+    const QDir from(root + u"/tarnwell"_s);
+    QDir to(copyRoot + u"/tarnwell"_s);
+    to.removeRecursively();
+    ASSERT_TRUE(to.mkpath(u"."_s));
+    for (const QString &name : from.entryList({u"*.json.json"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(name), to.filePath(name))) << name.toStdString();
+}
+} // namespace
+
+TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
+{
+    QTemporaryDir root, copyRoot;
+    ASSERT_TRUE(root.isValid() && copyRoot.isValid());
+
+    QProcess fill;
+    fill.start(childProgram(), {u"fill"_s, root.path()});
+    ASSERT_TRUE(fill.waitForFinished(120000)) << fill.errorString().toStdString();
+    ASSERT_EQ(fill.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+
+    Model model;
+    QStringList problems;
+    model.records = loadRecords(root.path(), problems);
+    ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    ASSERT_GT(model.records.size(), 5000);
+
+    const int kills = envNumber("TARNWELL_CRASH_KILLS", 100);
+    const auto seed = quint32(envNumber("TARNWELL_CRASH_SEED", int(std::random_device()() & 0x7fffffff)));
+    std::mt19937 rng(seed);
+    auto childSeed = [&](int k) { return QString::number(seed) + u'x' + QString::number(k); };
+    int failedKills = 0;
+    QStringList firstProblems;
+    QHash<QString, QByteArray> passedDocuments;
+    QHash<QString, QDateTime> temporaries;
+    int killsInWrites = 0;
+    // The first kill waits for an acknowledged change, so that every run checks one.
+    Kill kill{Kill::firstAcknowledgement, std::chrono::microseconds(0)};
+    std::unique_ptr<QProcess> next;
+    for (int k = 0; k < kills; ++k) {
+        std::unique_ptr<QProcess> child = next ? std::move(next) : startChild(root.path(), childSeed(k));
+        ASSERT_TRUE(child->waitForStarted(10000)) << child->errorString().toStdString();
+        QByteArray output;
+        if (kill.from != Kill::start) {
+            EXPECT_TRUE(waitForLine(*child, output, {"ready\n"})) << child->readAllStandardError().toStdString();
+            child->write("go\n");
+            child->waitForBytesWritten(1000);
+        }
+        if (kill.from == Kill::firstAcknowledgement) {
+            EXPECT_TRUE(waitForLine(*child, output, {"saved ", "deleted "}))
+                << child->readAllStandardError().toStdString();
+        }
+        std::this_thread::sleep_for(kill.delay);
+        child->kill();
+        child->waitForFinished(10000);
+        output += child->readAllStandardOutput();
+        ASSERT_EQ(child->exitStatus(), QProcess::CrashExit)
+            << "the child ended by itself: " << child->readAllStandardError().toStdString();
+        model.apply(output);
+        if (leftNewTemporary(root.path(), temporaries))
+            ++killsInWrites;
+
+        // The next child loads the folder while this one's remains are checked in a copy.
+        ASSERT_NO_FATAL_FAILURE(copyDocuments(root.path(), copyRoot.path()));
+        kill = drawKill(rng);
+        if (kill.from != Kill::start && k + 1 < kills)
+            next = startChild(root.path(), childSeed(k + 1));
+
+        QStringList found = checkDocuments(copyRoot.path() + u"/tarnwell"_s, passedDocuments);
+        const Records loaded = loadRecords(copyRoot.path(), found);
+        if (!loaded.isEmpty() || found.isEmpty())
+            found << compare(model, loaded);
+        if (!found.isEmpty()) {
+            ++failedKills;
+            if (firstProblems.size() < 20)
+                firstProblems << u"after kill "_s + QString::number(k) + u':' << found.mid(0, 10);
+        }
+        // What is on disk now is the start of the next round; a failure is counted once.
+        if (!loaded.isEmpty())
+            model.records = loaded;
+        model.pending.clear();
+    }
+    std::cout << "crash safety: seed " << seed << ", " << kills << " kills (" << killsInWrites
+              << " inside a document write), " << model.acknowledged << " acknowledged changes checked, "
+              << failedKills << " kills with failures" << std::endl;
+    EXPECT_EQ(failedKills, 0) << firstProblems.join(u'\n').toStdString();
+    EXPECT_GT(model.acknowledged, 0);
+}
