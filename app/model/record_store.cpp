@@ -65,6 +65,15 @@ void RecordStore::putRecord(Record record)
     dirty.add(key);
 }
 
+void RecordStore::adoptTable(const QString &collection, QList<Record> rows, QHash<QString, qsizetype> index)
+{
+    Table &table = tableFor(collection);
+    Q_ASSERT(table.isEmpty());
+    table.m_rows = std::move(rows);
+    table.m_index = std::move(index);
+    table.bump();
+}
+
 void RecordStore::removeRecord(const Record &record)
 {
     tableFor(record.collection).remove(record.id);

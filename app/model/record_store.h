@@ -85,6 +85,9 @@ public:
 
     void putRecord(Record record);
     void removeRecord(const Record &record);
+    // Takes a whole table built elsewhere (a load, on a worker) for a collection that has
+    // no records yet: the records in order and the index of their distinct ids.
+    void adoptTable(const QString &collection, QList<Record> rows, QHash<QString, qsizetype> index);
 
     const Values &settings() const { return m_settings; }
     void setSettings(Values settings)

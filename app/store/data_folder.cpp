@@ -218,21 +218,41 @@ QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QStrin
     co_return kept;
 }
 
+DocumentFile readDocumentFile(const QString &path)
+{
+    using State = DocumentFile::State;
+    QFile file(path);
+    const QFileInfo info(file);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return {};
+    if (!info.isFile())
+        return {State::unreadable, {}};
+    if (info.size() > maxDocumentLength)
+        return {State::tooLarge, {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {State::unreadable, {}};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {State::unreadable, {}};
+    // The file may have grown since its size was asked.
+    if (bytes.size() > maxDocumentLength)
+        return {State::tooLarge, {}};
+    if (bytes.isEmpty())
+        return {};
+    return {State::read, std::move(bytes)};
+}
+
 QCoro::Task<std::optional<QByteArray>> readDocumentBytes(DataFolder &folder, QString storeName)
 {
     try {
         const QString path = co_await documentFile(folder, std::move(storeName));
-        QFile file(path);
-        const QFileInfo info(file);
-        if (!info.isFile() || info.size() > maxDocumentLength)
-            co_return std::nullopt;
-        if (!file.open(QIODevice::ReadOnly))
-            co_return std::nullopt;
-        QByteArray bytes = file.readAll();
-        // The file may have grown since its size was asked.
-        if (bytes.size() > maxDocumentLength || file.error() != QFileDevice::NoError)
-            co_return std::nullopt;
-        co_return bytes;
+        DocumentFile document = readDocumentFile(path);
+        if (document.state == DocumentFile::State::read)
+            co_return std::move(document.bytes);
+        // An empty file reads as empty bytes, as before.
+        if (document.state == DocumentFile::State::absent && QFileInfo(path).isFile())
+            co_return QByteArray();
+        co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;
     }

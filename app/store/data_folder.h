@@ -57,6 +57,15 @@ QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArr
 // is no file. Throws std::runtime_error when the file cannot be kept.
 QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName);
 
+// A document's file as found: absent (no file, or an empty one), there but not readable
+// (or over the limit), or its bytes. Synchronous, for workers that read many at once.
+struct DocumentFile {
+    enum class State { absent, unreadable, tooLarge, read };
+    State state = State::absent;
+    QByteArray bytes;
+};
+DocumentFile readDocumentFile(const QString &path);
+
 // The document's bytes; nothing when the name is bad, the file is missing, unreadable or
 // longer than the limit. Never throws.
 QCoro::Task<std::optional<QByteArray>> readDocumentBytes(DataFolder &folder, QString storeName);

@@ -8,8 +8,9 @@
 #include "text/language.h"
 #include "text/translate.h"
 
+#include <QCoroFuture>
 #include <QDir>
-#include <QFileInfo>
+#include <QtConcurrentRun>
 
 #include <charconv>
 #include <cmath>
@@ -34,11 +35,12 @@ std::optional<qint64> counterValue(const Value &value)
 
 // The number a document number carries after the collection's prefix (DL-0012 -> 12);
 // nothing for any other text.
-std::optional<qint64> numberAfterPrefix(const QString &number, const QString &prefix)
+std::optional<qint64> numberAfterPrefix(const Value &number, const QString &prefix)
 {
-    if (!number.startsWith(prefix) || number.size() == prefix.size())
+    const QString *text = number.textPtr();
+    if (!text || !text->startsWith(prefix) || text->size() == prefix.size())
         return std::nullopt;
-    const QByteArray digits = QStringView(number).mid(prefix.size()).toLatin1();
+    const QByteArray digits = QStringView(*text).mid(prefix.size()).toLatin1();
     qint64 n = 0;
     const auto r = std::from_chars(digits.constBegin(), digits.constEnd(), n);
     if (r.ptr != digits.constEnd())
@@ -53,85 +55,87 @@ QString outOfRangeText(const DocumentReadNotes &notes)
     return QStringLiteral("%1 numbers beyond the range of a double, read as the nearest value").arg(notes.numbersOutOfRange);
 }
 
-// Reads the documents into a fresh store and notes every one that was not read whole.
-class StoreLoader {
-public:
-    explicit StoreLoader(AppController *controller) : m_controller(controller) {}
-
-    std::unique_ptr<RecordStore> store = std::make_unique<RecordStore>();
-    QList<UnreadableDocument> unreadable;
-
-    // The document's bytes; nothing when it is absent or empty (and then nothing is
-    // wrong), or when it is there but unusable (and then it is noted).
-    QCoro::Task<std::optional<QByteArray>> bytesOf(QString storeName)
-    {
-        QString path;
-        try {
-            path = co_await documentFile(m_controller->dataFolder, storeName);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Cannot find the data folder:" << e.what();
-            co_return std::nullopt;
-        }
-        const QFileInfo info(path);
-        if (!info.exists() || (info.isFile() && info.size() == 0))
-            co_return std::nullopt;
-        std::optional<QByteArray> bytes = co_await readDocumentBytes(m_controller->dataFolder, storeName);
-        if (!bytes) {
-            note(storeName, path,
-                 info.size() > maxDocumentLength ? QStringLiteral("larger than 8 MiB")
-                                                 : QStringLiteral("cannot be opened"));
-            co_return std::nullopt;
-        }
-        if (bytes->isEmpty())
-            co_return std::nullopt;
-        m_path = path;
-        co_return bytes;
-    }
-
-    void note(const QString &storeName, const QString &path, const QString &reason)
-    {
-        qWarning().noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << reason;
-        unreadable.append({storeName, path, reason});
-    }
-    void noteLast(const QString &storeName, const QString &reason) { note(storeName, m_path, reason); }
-
-private:
-    AppController *m_controller;
-    QString m_path; // of the last document read
-};
-
-// Each record under its own id: a later element never replaces an earlier one, it gets a
-// fresh id instead. The number of records that got one.
-qsizetype putUnmerged(RecordStore &store, QList<Record> &records)
+QString unusableText(DocumentFile::State state)
 {
-    qsizetype renamed = 0;
-    for (Record &record : records) {
-        if (store.tableFor(record.collection).contains(record.id)) {
-            record.id = newRecordId(store);
-            ++renamed;
-        }
-        store.putRecord(std::move(record));
-    }
-    return renamed;
+    return state == DocumentFile::State::tooLarge ? QStringLiteral("larger than 8 MiB") : QStringLiteral("cannot be opened");
 }
 
-// A counter never lags the numbers its records already carry, so no number is drawn
-// twice when the counters document was lost or is behind. Raised in memory only.
-void raiseCountersToRecords(RecordStore &store, const AppDefinition &definition)
+// One collection document read into a table on a worker: the records in document order,
+// the index of their ids, and the records whose id an earlier record took.
+struct ReadCollection {
+    QList<Record> rows;
+    QHash<QString, qsizetype> index;
+    QList<qsizetype> takenIds;
+    qint64 highestNumber = 0; // of the numbers after the collection's prefix
+    QString problem;          // why the document was not read whole; empty when it was
+};
+
+ReadCollection readCollection(const QString &key, const QString &path, const std::optional<QString> &prefix)
 {
-    for (const CollectionDefinition &collection : definition.collections) {
-        if (!collection.numberPrefix)
-            continue;
-        const Table *table = store.findTable(collection.key);
-        if (!table)
-            continue;
-        qint64 highest = store.counter(collection.key);
-        for (const Record &record : *table)
-            if (const auto n = numberAfterPrefix(textValue(record, u"number"), *collection.numberPrefix))
-                highest = std::max(highest, *n);
-        if (highest != store.counter(collection.key))
-            store.setCounter(collection.key, highest);
+    ReadCollection read;
+    DocumentFile file = readDocumentFile(path);
+    if (file.state == DocumentFile::State::absent)
+        return read;
+    if (file.state != DocumentFile::State::read) {
+        read.problem = unusableText(file.state);
+        return read;
     }
+    DocumentReadNotes notes;
+    std::optional<QList<Record>> records = readCollectionRecords(key, file.bytes, &notes);
+    file.bytes = QByteArray(); // the text is no longer needed while the table is built
+    if (!records) {
+        read.problem = notes.error;
+        return read;
+    }
+    read.rows = std::move(*records);
+    read.index.reserve(read.rows.size());
+    for (qsizetype i = 0; i < read.rows.size(); ++i) {
+        const Record &record = read.rows[i];
+        // A later record never replaces an earlier one: it gets an id of its own.
+        const qsizetype before = read.index.size();
+        qsizetype &slot = read.index[record.id];
+        if (read.index.size() == before)
+            read.takenIds.append(i);
+        else
+            slot = i;
+        if (prefix)
+            if (const Value *number = record.values.find(u"number"))
+                if (const auto n = numberAfterPrefix(*number, *prefix))
+                    read.highestNumber = std::max(read.highestNumber, *n);
+    }
+    QStringList lost;
+    if (notes.skippedElements)
+        lost.append(QStringLiteral("%1 elements that are not records").arg(notes.skippedElements));
+    if (!read.takenIds.isEmpty())
+        lost.append(QStringLiteral("%1 records under an id taken before them, given new ids").arg(read.takenIds.size()));
+    if (notes.numbersOutOfRange)
+        lost.append(outOfRangeText(notes));
+    read.problem = lost.join(u"; ");
+    return read;
+}
+
+void note(QList<UnreadableDocument> &unreadable, const QString &storeName, const QString &path, const QString &reason)
+{
+    qWarning().noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << reason;
+    unreadable.append({storeName, path, reason});
+}
+
+// The members of a small object document (settings, counters); nothing when it is
+// absent or unusable (which is noted).
+std::optional<Values> readObjectFile(const QString &storeName, const QString &path, QList<UnreadableDocument> &unreadable,
+                                     DocumentReadNotes &notes)
+{
+    const DocumentFile file = readDocumentFile(path);
+    if (file.state == DocumentFile::State::absent)
+        return std::nullopt;
+    if (file.state != DocumentFile::State::read) {
+        note(unreadable, storeName, path, unusableText(file.state));
+        return std::nullopt;
+    }
+    std::optional<Values> values = readObjectDocument(file.bytes, &notes);
+    if (!values)
+        note(unreadable, storeName, path, notes.error);
+    return values;
 }
 } // namespace
 
@@ -139,73 +143,78 @@ QCoro::Task<> loadStore(AppController *controller)
 {
     // Start-up hands the root view over before anything is read.
     co_await yieldToEventLoop();
-    StoreLoader loader(controller);
-    RecordStore &store = *loader.store;
-    store.reset();
+    auto store = std::make_unique<RecordStore>();
+    store->reset();
+    QList<UnreadableDocument> unreadable;
+
+    QString directory;
+    try {
+        directory = co_await dataDirectory(controller->dataFolder);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Cannot find the data folder:" << e.what();
+    }
+    const auto pathOf = [&](const QString &storeName) {
+        return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + checkStoreName(storeName) + QStringLiteral(".json");
+    };
+
+    // The collections are read and made into tables on workers, several at once, while
+    // the window goes on drawing the loading view.
+    const AppDefinition &definition = *controller->definition;
+    QList<QFuture<ReadCollection>> reads;
+    for (const CollectionDefinition &collection : definition.collections)
+        reads.append(QtConcurrent::run(readCollection, collection.key, pathOf(collection.key + QStringLiteral(".json")),
+                                       collection.numberPrefix));
 
     const QString settingsName = QStringLiteral("settings.json");
-    if (const std::optional<QByteArray> bytes = co_await loader.bytesOf(settingsName)) {
-        DocumentReadNotes notes;
-        if (std::optional<Values> settings = readObjectDocument(*bytes, &notes)) {
-            store.setSettings(std::move(*settings));
-            if (notes.numbersOutOfRange)
-                loader.noteLast(settingsName, outOfRangeText(notes));
-        } else {
-            loader.noteLast(settingsName, notes.error);
-        }
+    DocumentReadNotes settingsNotes;
+    if (std::optional<Values> settings = readObjectFile(settingsName, pathOf(settingsName), unreadable, settingsNotes)) {
+        store->setSettings(std::move(*settings));
+        if (settingsNotes.numbersOutOfRange)
+            note(unreadable, settingsName, pathOf(settingsName), outOfRangeText(settingsNotes));
     }
 
     const QString countersName = QStringLiteral("counters.json");
-    if (const std::optional<QByteArray> bytes = co_await loader.bytesOf(countersName)) {
-        DocumentReadNotes notes;
-        if (const std::optional<Values> members = readObjectDocument(*bytes, &notes)) {
-            Counters counters;
-            QStringList skipped;
-            for (const auto &[name, value] : *members) {
-                if (const std::optional<qint64> n = counterValue(value))
-                    counters.set(name, *n);
-                else
-                    skipped.append(name);
-            }
-            store.setCounters(std::move(counters));
-            if (!skipped.isEmpty())
-                loader.noteLast(countersName, QStringLiteral("counters that are not numbers: ") + skipped.join(u", "));
-            else if (notes.numbersOutOfRange)
-                loader.noteLast(countersName, outOfRangeText(notes));
-        } else {
-            loader.noteLast(countersName, notes.error);
+    DocumentReadNotes countersNotes;
+    if (const std::optional<Values> members = readObjectFile(countersName, pathOf(countersName), unreadable, countersNotes)) {
+        Counters counters;
+        QStringList skipped;
+        for (const auto &[name, value] : *members) {
+            if (const std::optional<qint64> n = counterValue(value))
+                counters.set(name, *n);
+            else
+                skipped.append(name);
         }
+        store->setCounters(std::move(counters));
+        if (!skipped.isEmpty())
+            note(unreadable, countersName, pathOf(countersName), QStringLiteral("counters that are not numbers: ") + skipped.join(u", "));
+        else if (countersNotes.numbersOutOfRange)
+            note(unreadable, countersName, pathOf(countersName), outOfRangeText(countersNotes));
     }
 
-    for (const CollectionDefinition &collection : controller->definition->collections) {
+    for (qsizetype c = 0; c < reads.size(); ++c) {
+        QFuture<ReadCollection> future = reads[c];
+        ReadCollection read = co_await future;
+        const CollectionDefinition &collection = definition.collections[size_t(c)];
         const QString storeName = collection.key + QStringLiteral(".json");
-        const std::optional<QByteArray> bytes = co_await loader.bytesOf(storeName);
-        if (!bytes)
-            continue;
-        DocumentReadNotes notes;
-        std::optional<QList<Record>> records = readCollectionRecords(collection.key, *bytes, &notes);
-        if (!records) {
-            loader.noteLast(storeName, notes.error);
-            continue;
+        if (!read.problem.isEmpty())
+            note(unreadable, storeName, pathOf(storeName), read.problem);
+        for (const qsizetype i : std::as_const(read.takenIds)) {
+            Record &record = read.rows[i];
+            record.id = newRecordId(*store);
+            read.index.insert(record.id, i);
         }
-        const qsizetype renamed = putUnmerged(store, *records);
-        QStringList lost;
-        if (notes.skippedElements)
-            lost.append(QStringLiteral("%1 elements that are not records").arg(notes.skippedElements));
-        if (renamed)
-            lost.append(QStringLiteral("%1 records under an id taken before them, given new ids").arg(renamed));
-        if (notes.numbersOutOfRange)
-            lost.append(outOfRangeText(notes));
-        if (!lost.isEmpty())
-            loader.noteLast(storeName, lost.join(u"; "));
+        store->adoptTable(collection.key, std::move(read.rows), std::move(read.index));
+        // A counter never lags the numbers its records already carry, so no number is
+        // drawn twice when the counters document was lost or is behind. In memory only.
+        if (collection.numberPrefix && read.highestNumber > store->counter(collection.key))
+            store->setCounter(collection.key, read.highestNumber);
     }
-    raiseCountersToRecords(store, *controller->definition);
-    store.dirty.clear();
+    store->dirty.clear();
 
     // The bytes of every document not read whole are kept before anything replaces them;
     // when that cannot be done now, the first write of the document tries again, and
     // fails rather than replace the file.
-    for (const UnreadableDocument &document : loader.unreadable) {
+    for (const UnreadableDocument &document : std::as_const(unreadable)) {
         controller->dataFolder.keepBeforeReplacing.insert(document.storeName);
         try {
             const std::optional<QString> kept = co_await keepDocumentAside(controller->dataFolder, document.storeName);
@@ -218,8 +227,8 @@ QCoro::Task<> loadStore(AppController *controller)
         }
     }
 
-    controller->store = std::move(loader.store);
-    controller->unreadableDocuments = std::move(loader.unreadable);
+    controller->store = std::move(store);
+    controller->unreadableDocuments = std::move(unreadable);
     co_await initLanguage(controller);
     controller->loaded = true;
     controller->notify();
