@@ -45,8 +45,10 @@ void run(QCoro::Task<> task)
     bool done = false;
     std::string failure;
     auto wrapper = flagWhenDone(std::move(task), done, failure);
+    // Blocks between events (the overload with a time limit would spin and take a core
+    // from the workers).
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (!failure.empty())
         throw std::runtime_error(failure);
 }
