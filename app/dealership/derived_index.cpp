@@ -9,10 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // The id a reference value names: only a text equals a record id.
-const QString *refId(const Record &record, QStringView field)
+std::optional<QString> refId(const Record &record, QStringView field)
 {
     const Value *v = record.values.find(field);
-    return v ? v->textPtr() : nullptr;
+    return v && v->isText() ? std::optional(v->text()) : std::nullopt;
 }
 
 bool isCancelled(const Record &deal)
@@ -78,9 +78,9 @@ void DerivedIndex::buildDeals()
     for (const Record &deal : *deals) {
         if (isCancelled(deal))
             continue;
-        if (const QString *car = refId(deal, u"car"))
+        if (const auto car = refId(deal, u"car"))
             m_activeDealsByCar[*car].append(&deal);
-        if (const QString *customer = refId(deal, u"customer"))
+        if (const auto customer = refId(deal, u"customer"))
             ++m_activeDealsByCustomer[*customer];
     }
 }
@@ -92,7 +92,7 @@ void DerivedIndex::buildCosts()
     if (!costs)
         return;
     for (const Record &cost : *costs)
-        if (const QString *car = refId(cost, u"car"))
+        if (const auto car = refId(cost, u"car"))
             m_refurbByCar[*car] += numberValue(cost, u"amount");
 }
 
@@ -103,7 +103,7 @@ void DerivedIndex::buildPayments()
     if (!payments)
         return;
     for (const Record &payment : *payments)
-        if (const QString *deal = refId(payment, u"deal"))
+        if (const auto deal = refId(payment, u"deal"))
             m_receivedByDeal[*deal] += numberValue(payment, u"amount");
 }
 

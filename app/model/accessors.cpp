@@ -142,8 +142,8 @@ double numberOf(const Value &value)
         const double d = value.toDouble();
         return std::isfinite(d) ? d : 0.0;
     }
-    if (const QString *s = value.textPtr())
-        return parseStrictNumber(*s).value_or(0.0);
+    if (value.isText())
+        return parseStrictNumber(value.textView()).value_or(0.0);
     if (value.isNull())
         return 0.0;
     return parseStrictNumber(value.textForm()).value_or(0.0);
@@ -276,8 +276,7 @@ std::optional<QDate> toDateOnly(const Value &value)
 {
     if (value.isDate())
         return value.date();
-    const QString *p = value.textPtr();
-    const QString text = p ? *p : value.textForm();
+    const QString text = value.textForm();
     if (text.size() < 10)
         return std::nullopt;
     // Ten characters never hold a time of day, so the calendar date is the answer and no
@@ -295,8 +294,6 @@ const Record *referencedRecord(const RecordStore &store, const QString &collecti
     const Table *table = store.findTable(collection);
     if (!table)
         return nullptr;
-    if (const QString *s = id.textPtr())
-        return table->find(*s);
     return table->find(id.textForm());
 }
 

@@ -78,9 +78,9 @@ void writeJsonValue(std::string &out, const Value &v)
             out += "null"; // JSON has no NaN or infinity
         break;
     }
-    case Value::Kind::Text: writeJsonString(out, *v.textPtr()); break;
+    case Value::Kind::Text: writeJsonString(out, v.textView()); break;
     case Value::Kind::Date: writeJsonString(out, v.textForm()); break;
-    case Value::Kind::Json: out.append(v.json()->compact.constData(), size_t(v.json()->compact.size())); break;
+    case Value::Kind::Json: out.append(v.jsonView().data(), size_t(v.jsonView().size())); break;
     }
 }
 

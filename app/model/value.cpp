@@ -3,13 +3,106 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+using TextData = QTypedArrayData<char16_t>;
+using BytesData = QTypedArrayData<char>;
+
+template<class Data>
+auto *charactersOf(QArrayData *d)
+{
+    return Data::dataStart(d, alignof(typename Data::AlignmentDummy));
+}
+
+// The character data of a string whose characters start where its allocation's do (any
+// freshly made string): a reference on it, or nothing for an empty one.
+template<class String, class Data>
+QArrayData *takeReference(const String &s)
+{
+    if (s.isEmpty())
+        return nullptr;
+    // Only the reference count changes, which sharing a string always may.
+    auto &dp = const_cast<String &>(s).data_ptr();
+    if (dp.d_ptr() && dp.data() == charactersOf<Data>(dp.d_ptr())) {
+        dp.d_ptr()->ref();
+        return dp.d_ptr();
+    }
+    // A literal, or a string with room in front: a fresh copy starts at its allocation.
+    String copy(s.constData(), s.size());
+    auto &cp = copy.data_ptr();
+    Q_ASSERT(cp.d_ptr() && cp.data() == charactersOf<Data>(cp.d_ptr()));
+    cp.d_ptr()->ref();
+    return cp.d_ptr();
+}
+} // namespace
+
+Value::Value(const QString &s) : m_kind(Kind::Text)
+{
+    if (quint64(s.size()) > std::numeric_limits<quint32>::max())
+        throw std::length_error("text too long");
+    m_u.data = takeReference<QString, TextData>(s);
+    m_size = quint32(s.size());
+}
+
+Value::Value(const RawJson &j) : m_kind(Kind::Json)
+{
+    if (quint64(j.compact.size()) > std::numeric_limits<quint32>::max())
+        throw std::length_error("JSON too long");
+    m_u.data = takeReference<QByteArray, BytesData>(j.compact);
+    m_size = quint32(j.compact.size());
+}
+
+void Value::release() noexcept
+{
+    if (m_kind == Kind::Text && m_u.data && !m_u.data->deref())
+        TextData::deallocate(m_u.data);
+    else if (m_kind == Kind::Json && m_u.data && !m_u.data->deref())
+        BytesData::deallocate(m_u.data);
+    m_kind = Kind::Null;
+}
+
+QStringView Value::textView() const
+{
+    if (!isText() || !m_u.data)
+        return {};
+    return QStringView(charactersOf<TextData>(m_u.data), qsizetype(m_size));
+}
+
+QString Value::text() const
+{
+    if (!isText() || !m_u.data)
+        return {};
+    m_u.data->ref();
+    return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data),
+                                        qsizetype(m_size)));
+}
+
+QByteArrayView Value::jsonView() const
+{
+    if (!isJson() || !m_u.data)
+        return {};
+    return QByteArrayView(charactersOf<BytesData>(m_u.data), qsizetype(m_size));
+}
+
+std::optional<Value::RawJson> Value::json() const
+{
+    if (!isJson())
+        return std::nullopt;
+    if (!m_u.data)
+        return RawJson{};
+    m_u.data->ref();
+    return RawJson{QByteArray(QByteArray::DataPointer(static_cast<BytesData *>(m_u.data),
+                                                      charactersOf<BytesData>(m_u.data), qsizetype(m_size)))};
+}
 
 qint64 Value::toInt() const
 {
     if (isInt())
-        return std::get<qint64>(m_v);
+        return m_u.i;
     if (isDouble()) {
-        const double d = std::get<double>(m_v);
+        const double d = m_u.d;
         if (!std::isfinite(d))
             return 0;
         if (d >= 9.2233720368547758e18)
@@ -24,9 +117,9 @@ qint64 Value::toInt() const
 double Value::toDouble() const
 {
     if (isInt())
-        return double(std::get<qint64>(m_v));
+        return double(m_u.i);
     if (isDouble())
-        return std::get<double>(m_v);
+        return m_u.d;
     return 0;
 }
 
@@ -34,10 +127,19 @@ bool Value::operator==(const Value &o) const
 {
     if (isNumber() && o.isNumber()) {
         if (isInt() && o.isInt())
-            return std::get<qint64>(m_v) == std::get<qint64>(o.m_v);
+            return m_u.i == o.m_u.i;
         return toDouble() == o.toDouble();
     }
-    return m_v == o.m_v;
+    if (m_kind != o.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Null: return true;
+    case Kind::Bool:
+    case Kind::Date: return m_u.i == o.m_u.i;
+    case Kind::Text: return textView() == o.textView();
+    case Kind::Json: return jsonView() == o.jsonView();
+    default: return false;
+    }
 }
 
 void appendDoubleTextForm(std::string &out, double d)
@@ -120,22 +222,22 @@ QString Value::textForm() const
     case Kind::Null:
         return {};
     case Kind::Bool:
-        return std::get<bool>(m_v) ? QStringLiteral("true") : QStringLiteral("false");
+        return toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case Kind::Int:
-        return QString::number(std::get<qint64>(m_v));
+        return QString::number(m_u.i);
     case Kind::Double:
-        return doubleTextForm(std::get<double>(m_v));
+        return doubleTextForm(m_u.d);
     case Kind::Text:
-        return std::get<QString>(m_v);
+        return text();
     case Kind::Date: {
-        const QDate d = std::get<QDate>(m_v);
+        const QDate d = date();
         return QStringLiteral("%1-%2-%3 00:00:00.000")
             .arg(d.year(), 4, 10, QLatin1Char('0'))
             .arg(d.month(), 2, 10, QLatin1Char('0'))
             .arg(d.day(), 2, 10, QLatin1Char('0'));
     }
     case Kind::Json:
-        return QString::fromUtf8(std::get<RawJson>(m_v).compact);
+        return QString::fromUtf8(jsonView());
     }
     return {};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 
 // One stored or computed value: nothing, a boolean, a 64-bit integer, a floating-point
 // number, a text, a calendar date (computed values only, never stored) or a piece of
@@ -13,30 +13,51 @@
 // unchanged).
 class Value {
 public:
-    enum class Kind { Null, Bool, Int, Double, Text, Date, Json };
+    enum class Kind : quint8 { Null, Bool, Int, Double, Text, Date, Json };
 
     struct RawJson {
         QByteArray compact; // compact UTF-8 JSON text of an object or array
         bool operator==(const RawJson &) const = default;
     };
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : m_v(b) {}
-    Value(int i) : m_v(qint64(i)) {}
-    Value(qint64 i) : m_v(i) {}
-    Value(double d) : m_v(d) {}
-    Value(const QString &s) : m_v(s) {}
-    Value(QString &&s) : m_v(std::move(s)) {}
-    Value(QDate d) : m_v(d) {}
-    Value(RawJson j) : m_v(std::move(j)) {}
+    Value() noexcept { m_u.i = 0; }
+    Value(std::nullptr_t) noexcept : Value() {}
+    Value(bool b) noexcept : m_kind(Kind::Bool) { m_u.i = b ? 1 : 0; }
+    Value(int i) noexcept : Value(qint64(i)) {}
+    Value(qint64 i) noexcept : m_kind(Kind::Int) { m_u.i = i; }
+    Value(double d) noexcept : m_kind(Kind::Double) { m_u.d = d; }
+    Value(const QString &s);
+    Value(QDate d) noexcept : m_kind(Kind::Date) { m_u.i = d.toJulianDay(); }
+    Value(const RawJson &j);
     // A pointer would silently become a bool.
     Value(const char *) = delete;
     Value(const void *) = delete;
 
+    Value(const Value &o) noexcept : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind) { ref(); }
+    Value(Value &&o) noexcept : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind) { o.m_kind = Kind::Null; }
+    Value &operator=(const Value &o) noexcept
+    {
+        Value copy(o);
+        swap(copy);
+        return *this;
+    }
+    Value &operator=(Value &&o) noexcept
+    {
+        Value moved(std::move(o));
+        swap(moved);
+        return *this;
+    }
+    ~Value() { release(); }
+    void swap(Value &o) noexcept
+    {
+        std::swap(m_u, o.m_u);
+        std::swap(m_size, o.m_size);
+        std::swap(m_kind, o.m_kind);
+    }
+
     static Value fromOptionalDate(const std::optional<QDate> &d) { return d ? Value(*d) : Value(); }
 
-    Kind kind() const { return Kind(m_v.index()); }
+    Kind kind() const { return m_kind; }
     bool isNull() const { return kind() == Kind::Null; }
     bool isBool() const { return kind() == Kind::Bool; }
     bool isInt() const { return kind() == Kind::Int; }
@@ -46,13 +67,15 @@ public:
     bool isDate() const { return kind() == Kind::Date; }
     bool isJson() const { return kind() == Kind::Json; }
 
-    bool toBool() const { return isBool() && std::get<bool>(m_v); }
+    bool toBool() const { return isBool() && m_u.i != 0; }
     qint64 toInt() const;       // integers as they are, doubles cut toward zero, else 0
     double toDouble() const;    // numbers as double, else 0
-    QString text() const { return isText() ? std::get<QString>(m_v) : QString(); }
-    const QString *textPtr() const { return std::get_if<QString>(&m_v); }
-    QDate date() const { return isDate() ? std::get<QDate>(m_v) : QDate(); }
-    const RawJson *json() const { return std::get_if<RawJson>(&m_v); }
+    QString text() const;       // the text (sharing its characters), or "" for another kind
+    QStringView textView() const;
+    QDate date() const { return isDate() ? QDate::fromJulianDay(m_u.i) : QDate(); }
+    // The raw JSON of an object or array, or nothing.
+    std::optional<RawJson> json() const;
+    QByteArrayView jsonView() const;
 
     // The one text form of a value (see textForm in value.cpp).
     QString textForm() const;
@@ -62,8 +85,25 @@ public:
     bool operator==(const Value &o) const;
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, QDate, RawJson> m_v;
+    // Sixteen bytes: a store holds over a million values. A text or raw JSON value holds a
+    // reference on the character data of the QString or QByteArray it was made from.
+    void ref() noexcept
+    {
+        if ((m_kind == Kind::Text || m_kind == Kind::Json) && m_u.data)
+            m_u.data->ref();
+    }
+    void release() noexcept;
+
+    union {
+        qint64 i;
+        double d;
+        QArrayData *data;
+    } m_u;
+    quint32 m_size = 0;
+    Kind m_kind = Kind::Null;
 };
+
+static_assert(sizeof(Value) == 16);
 
 // Shortest decimal that reads back as the same double, always with a fraction
 // (1500.0, 12.5), in exponent form from 1e21 up and below 1e-6 (1e+21, 1e-7).

@@ -37,10 +37,10 @@ std::optional<qint64> counterValue(const Value &value)
 // nothing for any other text.
 std::optional<qint64> numberAfterPrefix(const Value &number, const QString &prefix)
 {
-    const QString *text = number.textPtr();
-    if (!text || !text->startsWith(prefix) || text->size() == prefix.size())
+    const QStringView text = number.textView();
+    if (!number.isText() || !text.startsWith(prefix) || text.size() == prefix.size())
         return std::nullopt;
-    const QByteArray digits = QStringView(*text).mid(prefix.size()).toLatin1();
+    const QByteArray digits = text.mid(prefix.size()).toLatin1();
     qint64 n = 0;
     const auto r = std::from_chars(digits.constBegin(), digits.constEnd(), n);
     if (r.ptr != digits.constEnd())
