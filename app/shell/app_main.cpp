@@ -20,6 +20,12 @@
 #include <QQuickView>
 
 namespace {
+SecureStoreMaker &secureStoreMaker()
+{
+    static SecureStoreMaker maker = [] { return std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")); };
+    return maker;
+}
+
 void ensureToolkit()
 {
     Q_ASSERT(QCoreApplication::instance());
@@ -41,7 +47,7 @@ LanguageSource appLanguageSource()
 AppController *appMain(QQuickView *view)
 {
     ensureToolkit();
-    setSecureStore(std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")));
+    setSecureStore(secureStoreMaker()());
     const AppDefinition &definition = dealershipDefinition();
 
     auto *controller = new AppController(QCoreApplication::instance());
@@ -64,4 +70,9 @@ AppController *appMain(QQuickView *view)
     setActionFormHook(actionFormHookEntry);
     setTranslateHook(initialTranslateHook);
     return controller;
+}
+
+void setSecureStoreMaker(SecureStoreMaker maker)
+{
+    secureStoreMaker() = std::move(maker);
 }

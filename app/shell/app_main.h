@@ -1,9 +1,18 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 class AppController;
 class QQuickView;
+class SecureStore;
 
 // The application's entry: builds the process-wide objects, starts loading without
 // waiting for it, installs the global hooks and puts the root view into the host's
 // window. Returns the controller, which lives until the process ends.
 AppController *appMain(QQuickView *view);
+
+// Makes the secure store appMain installs: the user's keyring unless replaced. Test
+// programs replace it so that they never reach the real keyring.
+using SecureStoreMaker = std::function<std::unique_ptr<SecureStore>()>;
+void setSecureStoreMaker(SecureStoreMaker maker);
