@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,3 +17,11 @@ AppController *appMain(QQuickView *view);
 // programs replace it so that they never reach the real keyring.
 using SecureStoreMaker = std::function<std::unique_ptr<SecureStore>()>;
 void setSecureStoreMaker(SecureStoreMaker maker);
+
+// How long the program waits at exit for the documents still being written.
+inline constexpr std::chrono::seconds exitWriteLimit{10};
+
+// Runs once the event loop has ended: writes what is still marked changed and keeps the
+// event loop running until every document write has finished or `limit` has passed.
+// True when nothing is left unwritten.
+bool finishAppMain(AppController *controller, std::chrono::milliseconds limit = exitWriteLimit);
