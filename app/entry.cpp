@@ -1,17 +1,34 @@
-// The app library's one exported symbol, which the host resolves after loading it.
+// The app library's exported symbols, which the host resolves after loading it.
 #include "shell/app_main.h"
 
 #include <QtGlobal>
 
 #include <exception>
 
+namespace {
+AppController *running = nullptr;
+}
+
 extern "C" Q_DECL_EXPORT int tarnwell_app_main(QQuickView *view)
 {
     try {
-        appMain(view);
+        running = appMain(view);
         return 0;
     } catch (const std::exception &e) {
         qCritical("Tarnwell could not start: %s", e.what());
         return 1;
+    }
+}
+
+// Called by the host after its event loop has ended, before the process exits.
+extern "C" Q_DECL_EXPORT void tarnwell_app_exit()
+{
+    if (!running)
+        return;
+    try {
+        if (!finishAppMain(running))
+            qWarning("Some changes were still being saved when Tarnwell closed");
+    } catch (const std::exception &e) {
+        qCritical("Saving at exit failed: %s", e.what());
     }
 }

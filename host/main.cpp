@@ -71,5 +71,9 @@ int main(int argc, char **argv)
         return 1;
     traceStartupFrames(window);
     window.show();
-    return application.exec();
+    const int code = application.exec();
+    // The documents still being written reach the disk before the process ends.
+    if (const QFunctionPointer finish = library.resolve("tarnwell_app_exit"))
+        finish();
+    return code;
 }

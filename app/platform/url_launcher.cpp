@@ -8,8 +8,9 @@ class SystemUrlLauncher final : public UrlLauncher {
 public:
     void openUrl(const QUrl &url) override
     {
+        // Only the scheme: the link may hold a customer's phone number and message.
         if (!QDesktopServices::openUrl(url))
-            qWarning().noquote() << "Could not open" << url.toDisplayString();
+            qWarning().noquote() << "Could not open a" << url.scheme() << "link";
     }
 };
 

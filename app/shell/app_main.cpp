@@ -7,6 +7,8 @@
 #include "screens/action_form_hook.h"
 #include "shell/app_controller.h"
 #include "shell/app_root.h"
+#include "store/document_write_queue.h"
+#include "store/record_operations.h"
 #include "text/language.h"
 #include "text/translate.h"
 #include "ui/snackbar.h"
@@ -20,6 +22,12 @@
 #include <QQuickView>
 
 namespace {
+SecureStoreMaker &secureStoreMaker()
+{
+    static SecureStoreMaker maker = [] { return std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")); };
+    return maker;
+}
+
 void ensureToolkit()
 {
     Q_ASSERT(QCoreApplication::instance());
@@ -41,7 +49,7 @@ LanguageSource appLanguageSource()
 AppController *appMain(QQuickView *view)
 {
     ensureToolkit();
-    setSecureStore(std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")));
+    setSecureStore(secureStoreMaker()());
     const AppDefinition &definition = dealershipDefinition();
 
     auto *controller = new AppController(QCoreApplication::instance());
@@ -64,4 +72,18 @@ AppController *appMain(QQuickView *view)
     setActionFormHook(actionFormHookEntry);
     setTranslateHook(initialTranslateHook);
     return controller;
+}
+
+void setSecureStoreMaker(SecureStoreMaker maker)
+{
+    secureStoreMaker() = std::move(maker);
+}
+
+bool finishAppMain(AppController *controller, std::chrono::milliseconds limit)
+{
+    // Marks an earlier failed persist left behind would otherwise be lost; before the
+    // load has finished the store is not the user's data and must not be written.
+    if (controller->loaded && !controller->store->dirty.isEmpty())
+        detach(persist(controller), QStringLiteral("Saving at exit"));
+    return DocumentWriteQueue::of(controller).waitUntilIdle(limit);
 }

@@ -4,6 +4,8 @@
 #include "shell/app_controller.h"
 #include "store/data_folder.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <string>
@@ -34,6 +36,12 @@ void DocumentWriteQueue::release()
 {
     if (m_waiting.empty()) {
         m_busy = false;
+        // Checked again from the event loop: the persist run that wrote this document may
+        // go on with its next one before then.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_busy)
+                Q_EMIT idle();
+        });
         return;
     }
     // The turn passes straight to the next writer; it resumes from the event loop so that
@@ -54,6 +62,19 @@ QCoro::Task<> DocumentWriteQueue::write(QString key)
         throw;
     }
     release();
+}
+
+bool DocumentWriteQueue::waitUntilIdle(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    while (m_busy && !deadline.hasExpired()) {
+        QEventLoop loop;
+        connect(this, &DocumentWriteQueue::idle, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    return !m_busy;
 }
 
 QString documentStoreName(const QString &key)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <coroutine>
 #include <deque>
 
@@ -23,6 +24,16 @@ public:
 
     // Writes the document of one dirty key ("_settings", "_counters" or a collection key).
     QCoro::Task<> write(QString key);
+
+    // True while a write runs or waits for its turn. A persist run going on to its next
+    // document takes the queue again before control returns to the event loop.
+    bool isBusy() const { return m_busy; }
+    // Runs the event loop until no write is left or `limit` has passed; true when idle.
+    bool waitUntilIdle(std::chrono::milliseconds limit);
+
+Q_SIGNALS:
+    // From the event loop, once no write runs or waits.
+    void idle();
 
 private:
     struct Turn;

@@ -1,14 +1,37 @@
+#include "platform/secure_store.h"
+#include "shell/app_main.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("TZ").isEmpty())
         qputenv("TZ", "Asia/Karachi");
+    // Nothing a test does reaches the user's files: the home folder and every per-user
+    // data, settings and cache folder (Qt's, the font and shader caches) lie in a folder
+    // that is removed at the end.
+    const QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "No temporary folder for the tests\n");
+        return 1;
+    }
+    const QByteArray homePath = QFile::encodeName(home.path());
+    qputenv("HOME", homePath);
+    qputenv("XDG_DATA_HOME", homePath + "/data");
+    qputenv("XDG_CONFIG_HOME", homePath + "/config");
+    qputenv("XDG_CACHE_HOME", homePath + "/cache");
+    qputenv("XDG_STATE_HOME", homePath + "/state");
     QStandardPaths::setTestModeEnabled(true);
+    // appMain would install the user's keyring.
+    setSecureStoreMaker([] { return std::make_unique<MemorySecureStore>(); });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
