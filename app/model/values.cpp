@@ -17,6 +17,12 @@ Registry &registry()
 }
 } // namespace
 
+FieldKeys::FieldKeys(QList<QString> names) : m_names(std::move(names))
+{
+    for (const QString &name : m_names)
+        m_utf8.push_back(name.toStdString());
+}
+
 const FieldKeys *FieldKeys::of(const QList<QString> &names)
 {
     Registry &r = registry();

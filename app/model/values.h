@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
 
     qsizetype size() const { return m_names.size(); }
     const QString &at(qsizetype i) const { return m_names[i]; }
+    // The name as UTF-8, for readers that compare names with the bytes of a document.
+    const std::string &utf8At(qsizetype i) const { return m_utf8[size_t(i)]; }
     const QList<QString> &names() const { return m_names; }
     qsizetype indexOf(QStringView name) const
     {
@@ -35,8 +38,9 @@ public:
     const FieldKeys *without(qsizetype index) const;
 
 private:
-    explicit FieldKeys(QList<QString> names) : m_names(std::move(names)) {}
+    explicit FieldKeys(QList<QString> names);
     QList<QString> m_names;
+    std::vector<std::string> m_utf8;
     mutable std::vector<std::pair<QString, const FieldKeys *>> m_extended; // with(), remembered
 };
 

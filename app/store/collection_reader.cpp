@@ -94,7 +94,7 @@ public:
                 continue;
             }
             const qsizetype at = qsizetype(m_values.size());
-            if (following && at < m_expected->size() && isKey(cursor, m_expected->at(at))) {
+            if (following && at < m_expected->size() && isExpectedKey(cursor, at)) {
                 m_values.emplace_back();
                 if (!readMember(cursor, size_t(at), m_values.back()))
                     return fail(cursor, notes);
@@ -131,6 +131,13 @@ public:
     }
 
 private:
+    bool isExpectedKey(const JsonCursor &cursor, qsizetype at) const
+    {
+        if (cursor.isPlainString())
+            return cursor.rawString() == m_expected->utf8At(at);
+        return cursor.string() == m_expected->at(at);
+    }
+
     // Short texts of a field whose values repeat come from the pool; a field whose values
     // turn out to be nearly all different (numbers, phones, notes) stops asking it.
     struct FieldStats {
