@@ -225,6 +225,34 @@ QJsonObject generateCase(const QString &root, int percent)
             {u"documents"_s, documents}};
 }
 
+QJsonObject roundTripCase(const QString &root)
+{
+    // Every document read, then written again: the bytes must not change.
+    QHash<QString, QByteArray> before;
+    for (const QFileInfo &f : QDir(documentsFolder(root)).entryInfoList({u"*.json.json"_s}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the folder");
+        before.insert(f.fileName(), file.readAll());
+    }
+    auto controller = makeController(root);
+    loadFolder(controller.get());
+    RecordStore &store = *controller->store;
+    store.dirty.add(RecordStore::settingsKey);
+    store.dirty.add(RecordStore::countersKey);
+    for (const CollectionDefinition &c : controller->definition->collections)
+        store.dirty.add(c.key);
+    run(persist(controller.get()));
+    QJsonArray changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile file(QDir(documentsFolder(root)).filePath(it.key()));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value())
+            changed.append(it.key());
+    }
+    return {{u"case"_s, u"roundtrip"_s}, {u"documents"_s, qint64(before.size())}, {u"changed"_s, changed},
+            {u"identical"_s, changed.isEmpty()}};
+}
+
 QJsonObject loadCase(const QString &root)
 {
     auto controller = makeController(root);

@@ -11,6 +11,8 @@
 QJsonObject generateCase(const QString &root, int percent);
 // loadStore of every document, with the memory it keeps.
 QJsonObject loadCase(const QString &root);
+// Loads the folder and writes every document again; tells whether any byte changed.
+QJsonObject roundTripCase(const QString &root);
 // One edited car saved into the full cars document after a load; withList keeps the cars
 // list open meanwhile, as the program does behind a record page.
 QJsonObject saveCase(const QString &root, bool withList);

@@ -3,6 +3,7 @@
 //
 //   tarnwell_coldbench generate <root> <percent>
 //   tarnwell_coldbench load <root>
+//   tarnwell_coldbench roundtrip <root>     (writes into the folder)
 //   tarnwell_coldbench save <root> [list]
 //   tarnwell_coldbench search <root> [change]
 //
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
             result = generateCase(root, option.toInt());
         else if (command == u"load" && args.size() == 2)
             result = loadCase(root);
+        else if (command == u"roundtrip" && args.size() == 2)
+            result = roundTripCase(root);
         else if (command == u"save" && (args.size() == 2 || option == u"list"))
             result = saveCase(root, option == u"list");
         else if (command == u"search" && (args.size() == 2 || option == u"change"))
