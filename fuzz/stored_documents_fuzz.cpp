@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     readObjectDocument(bytes);
     if (streamed) {
-        std::string out = "[";
+        JsonBuffer out;
+        out += '[';
         for (const Record &r : *streamed) {
             if (out.size() > 1)
                 out += ',';
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         out += ']';
         // What is written reads back as the same records.
-        const auto again = readCollectionRecords(collection, QByteArray::fromStdString(out));
+        const auto again = readCollectionRecords(collection, QByteArray(out.data(), qsizetype(out.size())));
         if (!again || !sameRecords(*again, *streamed))
             std::abort();
     }

@@ -4,15 +4,13 @@
 
 #include <cmath>
 
-void writeJsonString(std::string &out, QStringView s)
+void writeJsonString(JsonBuffer &out, QStringView s)
 {
     // Encodes UTF-16 straight into the output: this runs for every string of every
     // stored document, so no temporary UTF-8 copy is made and the bytes are written
-    // through a pointer into room made once (at most 6 bytes per UTF-16 unit).
+    // through a pointer into room made once (at most 6 bytes per UTF-16 unit, not filled).
     static const char hex[] = "0123456789abcdef";
-    const size_t start = out.size();
-    out.resize(start + 2 + 6 * size_t(s.size()));
-    char *w = out.data() + start;
+    char *w = out.room(2 + 6 * size_t(s.size()));
     *w++ = '"';
     const char16_t *p = s.utf16();
     const char16_t *const end = p + s.size();
@@ -61,10 +59,10 @@ void writeJsonString(std::string &out, QStringView s)
         }
     }
     *w++ = '"';
-    out.resize(size_t(w - out.data()));
+    out.commit(w);
 }
 
-void writeJsonValue(std::string &out, const Value &v)
+void writeJsonValue(JsonBuffer &out, const Value &v)
 {
     switch (v.kind()) {
     case Value::Kind::Null: out += "null"; break;
@@ -72,10 +70,13 @@ void writeJsonValue(std::string &out, const Value &v)
     case Value::Kind::Int: out += std::to_string(v.toInt()); break;
     case Value::Kind::Double: {
         const double d = v.toDouble();
-        if (std::isfinite(d))
-            appendDoubleTextForm(out, d);
-        else
+        if (std::isfinite(d)) {
+            std::string form; // short enough to stay inside the string
+            appendDoubleTextForm(form, d);
+            out += form;
+        } else {
             out += "null"; // JSON has no NaN or infinity
+        }
         break;
     }
     case Value::Kind::Text: writeJsonString(out, v.textView()); break;
@@ -84,7 +85,7 @@ void writeJsonValue(std::string &out, const Value &v)
     }
 }
 
-void writeJsonObject(std::string &out, const Values &values)
+void writeJsonObject(JsonBuffer &out, const Values &values)
 {
     out += '{';
     bool first = true;
@@ -99,7 +100,7 @@ void writeJsonObject(std::string &out, const Values &values)
     out += '}';
 }
 
-void writeRecordJson(std::string &out, const Record &record)
+void writeRecordJson(JsonBuffer &out, const Record &record)
 {
     out += "{\"id\":";
     if (const Value *id = record.values.find(u"id"))
@@ -119,9 +120,9 @@ void writeRecordJson(std::string &out, const Record &record)
 
 std::string recordJson(const Record &record)
 {
-    std::string s;
-    writeRecordJson(s, record);
-    return s;
+    JsonBuffer out;
+    writeRecordJson(out, record);
+    return std::string(out.view());
 }
 
 namespace {

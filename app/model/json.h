@@ -2,6 +2,7 @@
 
 // The compact JSON form of stored documents, and reading JSON into values.
 
+#include "model/json_buffer.h"
 #include "model/record.h"
 #include "model/value.h"
 
@@ -17,11 +18,11 @@ using OrderedJson = nlohmann::ordered_json;
 
 // Writers append compact UTF-8 JSON: no white space; strings escape only the quotation
 // mark, the reverse solidus and control characters; numbers in the one text form.
-void writeJsonString(std::string &out, QStringView s);
-void writeJsonValue(std::string &out, const Value &v);
-void writeJsonObject(std::string &out, const Values &values);
+void writeJsonString(JsonBuffer &out, QStringView s);
+void writeJsonValue(JsonBuffer &out, const Value &v);
+void writeJsonObject(JsonBuffer &out, const Values &values);
 // "id" first, then every value in map order; a value keyed "id" replaces the id.
-void writeRecordJson(std::string &out, const Record &record);
+void writeRecordJson(JsonBuffer &out, const Record &record);
 std::string recordJson(const Record &record);
 
 // Parses JSON keeping member order and integer vs floating point; nothing when malformed.

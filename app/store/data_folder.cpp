@@ -1,7 +1,6 @@
 #include "store/data_folder.h"
 
-#include "model/async.h"
-
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QtConcurrentRun>
 
 #include <filesystem>
 #include <stdexcept>
@@ -179,33 +179,85 @@ QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArr
 {
     if (utf8.size() > maxDocumentLength)
         throw StateError("document too large");
-    const QString path = co_await documentFile(folder, storeName);
-    const QString tmpPath = path + QStringLiteral(".tmp");
-    {
-        // Created afresh, readable by the owner only, or as the user has set the document.
-        const QFileDevice::Permissions permissions =
-            QFileInfo::exists(path) ? QFile::permissions(path) : QFileDevice::Permissions(ownerOnly);
-        if (QFileInfo(tmpPath).isFile())
-            QFile::remove(tmpPath);
-        QFile tmp(tmpPath);
-        if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
-            fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
-        if (tmp.write(utf8) != utf8.size() || !flushToDisk(tmp))
-            fileError(QStringLiteral("Cannot write"), tmpPath, tmp.errorString());
-        tmp.close();
-    }
-    // The new content is safe on disk; let the UI run before it replaces the old document.
-    co_await yieldToEventLoop();
-    if (folder.keepBeforeReplacing.contains(storeName) && QFileInfo::exists(path)) {
-        folder.keptFiles.insert(storeName, keepFileAside(path));
-        folder.keepBeforeReplacing.remove(storeName);
-    }
+    const DocumentTarget target = co_await documentTarget(folder, std::move(storeName));
+    QFuture<DocumentReplacement> written = QtConcurrent::run([target, utf8] {
+        DocumentReplacement replacement;
+        try {
+            DocumentFileWriter file(target);
+            file.write(std::string_view(utf8.constData(), size_t(utf8.size())));
+            file.commit(replacement.keptPath);
+        } catch (...) {
+            replacement.error = std::current_exception();
+        }
+        return replacement;
+    });
+    const DocumentReplacement replacement = co_await written;
+    finishReplacement(folder, target, replacement);
+}
+
+QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName)
+{
+    DocumentTarget target;
+    target.path = co_await documentFile(folder, storeName);
+    target.keepFirst = folder.keepBeforeReplacing.contains(storeName);
+    target.storeName = std::move(storeName);
+    co_return target;
+}
+
+DocumentFileWriter::DocumentFileWriter(DocumentTarget target)
+    : m_target(std::move(target)), m_tmpPath(m_target.path + QStringLiteral(".tmp")), m_file(m_tmpPath)
+{
+    // Created afresh, readable by the owner only, or as the user has set the document.
+    const QString &path = m_target.path;
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(path) ? QFile::permissions(path) : QFileDevice::Permissions(ownerOnly);
+    if (QFileInfo(m_tmpPath).isFile())
+        QFile::remove(m_tmpPath);
+    // Unbuffered: the bytes go from the caller's memory to the file, not through a copy.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions))
+        fileError(QStringLiteral("Cannot write"), m_tmpPath, m_file.errorString());
+}
+
+DocumentFileWriter::~DocumentFileWriter()
+{
+    if (!m_committed)
+        m_file.remove();
+}
+
+void DocumentFileWriter::write(std::string_view utf8)
+{
+    if (m_written + qint64(utf8.size()) > maxDocumentLength)
+        throw StateError("document too large");
+    if (m_file.write(utf8.data(), qint64(utf8.size())) != qint64(utf8.size()))
+        fileError(QStringLiteral("Cannot write"), m_tmpPath, m_file.errorString());
+    m_written += qint64(utf8.size());
+}
+
+void DocumentFileWriter::commit(std::optional<QString> &keptPath)
+{
+    if (!flushToDisk(m_file))
+        fileError(QStringLiteral("Cannot write"), m_tmpPath, m_file.errorString());
+    m_file.close();
+    const QString &path = m_target.path;
+    if (m_target.keepFirst && QFileInfo::exists(path))
+        keptPath = keepFileAside(path);
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
+    std::filesystem::rename(std::filesystem::path(m_tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
                             error);
     if (error)
         fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
+    m_committed = true;
     flushDirectory(QFileInfo(path).absolutePath());
+}
+
+void finishReplacement(DataFolder &folder, const DocumentTarget &target, const DocumentReplacement &replacement)
+{
+    if (replacement.keptPath) {
+        folder.keptFiles.insert(target.storeName, *replacement.keptPath);
+        folder.keepBeforeReplacing.remove(target.storeName);
+    }
+    if (replacement.error)
+        std::rethrow_exception(replacement.error);
 }
 
 QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName)

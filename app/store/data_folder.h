@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 // Where the stored documents lie: the per-user application-support folder joined by the
 // app id. Every file carries ".json" twice (cars.json.json): existing folders hold them so.
@@ -45,10 +48,56 @@ QCoro::Task<QString> dataDirectory(DataFolder &folder);
 QCoro::Task<QString> documentFile(DataFolder &folder, QString storeName);
 
 // Writes the document atomically: the bytes go to "<file>.tmp", are flushed to the disk
-// and renamed over the old file. Throws StateError "document too large", an argument error
-// for a bad name, or std::runtime_error with the file error.
+// and renamed over the old file, on a worker thread. Throws StateError "document too
+// large", an argument error for a bad name, or std::runtime_error with the file error.
+// One document is written by one writer at a time (DocumentWriteQueue sees to it).
 QCoro::Task<> writeDocument(DataFolder &folder, QString storeName, QString text);
 QCoro::Task<> writeDocumentBytes(DataFolder &folder, QString storeName, QByteArray utf8);
+
+// How one document's file is replaced, settled on the folder's thread so that the file
+// work can run on a worker, which never touches the folder.
+struct DocumentTarget {
+    QString storeName;
+    QString path;
+    // The present file is kept aside before it is replaced (DataFolder::keepBeforeReplacing).
+    bool keepFirst = false;
+};
+// Throws an argument error for a bad name, std::runtime_error when there is no folder.
+QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName);
+
+// The new content of one document, written on any thread to "<file>.tmp" piece by piece
+// and put in place by commit(). Without a commit the temporary file is removed again.
+class DocumentFileWriter {
+public:
+    // Creates the temporary file; throws std::runtime_error.
+    explicit DocumentFileWriter(DocumentTarget target);
+    ~DocumentFileWriter();
+    DocumentFileWriter(const DocumentFileWriter &) = delete;
+    DocumentFileWriter &operator=(const DocumentFileWriter &) = delete;
+
+    // Throws StateError "document too large" before the document would pass the limit, or
+    // std::runtime_error with the file error.
+    void write(std::string_view utf8);
+    // Flushes the bytes to the disk, keeps the present file aside when the target asks and
+    // renames over it. keptPath is set once the old file is kept, even when the rename then
+    // fails. Throws std::runtime_error.
+    void commit(std::optional<QString> &keptPath);
+
+private:
+    DocumentTarget m_target;
+    QString m_tmpPath;
+    QFile m_file;
+    qint64 m_written = 0;
+    bool m_committed = false;
+};
+
+// What replacing a file did: where its old bytes were kept, and the failure that stopped it.
+struct DocumentReplacement {
+    std::optional<QString> keptPath;
+    std::exception_ptr error;
+};
+// Back on the folder's thread: records the kept file, then throws the failure, if any.
+void finishReplacement(DataFolder &folder, const DocumentTarget &target, const DocumentReplacement &replacement);
 
 // Keeps the document's present file under a name beside it that no file has yet
 // ("<file>.unreadable-<yyyyMMdd-HHmmss>"), as a hard link where the file system has them

@@ -4,11 +4,45 @@
 #include "shell/app_controller.h"
 #include "store/data_folder.h"
 
+#include <QCoroFuture>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <string>
+
+namespace {
+// The text goes to the file in pieces of about this size: the buffer stays small, so a
+// save touches little fresh memory and the bytes are still in the cache when written.
+constexpr size_t documentPiece = 256 * 1024;
+// Room made for one unusually large record is not kept.
+constexpr size_t keptRoom = 4 * 1024 * 1024;
+
+// On the worker: the text through the queue's buffer into the file. The source is let go
+// before the bytes are flushed, so that a change of the store meanwhile copies nothing.
+DocumentReplacement writeOnWorker(JsonBuffer &buffer, DocumentSource source, const DocumentTarget &target)
+{
+    DocumentReplacement replacement;
+    try {
+        DocumentFileWriter file(target);
+        buffer.clear();
+        buffer.reserve(2 * documentPiece);
+        writeDocumentJson(buffer, source, [&file](JsonBuffer &text) {
+            file.write(text.view());
+            text.clear();
+        });
+        source = DocumentSource();
+        file.commit(replacement.keptPath);
+    } catch (...) {
+        replacement.error = std::current_exception();
+    }
+    buffer.clear();
+    if (buffer.capacity() > keptRoom)
+        buffer.release();
+    return replacement;
+}
+} // namespace
 
 struct DocumentWriteQueue::Turn {
     DocumentWriteQueue *queue;
@@ -55,8 +89,15 @@ QCoro::Task<> DocumentWriteQueue::write(QString key)
 {
     co_await Turn{this};
     try {
-        const QByteArray text = documentText(*m_controller, key);
-        co_await writeDocumentBytes(m_controller->dataFolder, documentStoreName(key), text);
+        // The folder and the store are read here, on the UI thread; the worker gets copies.
+        DataFolder &folder = m_controller->dataFolder;
+        const DocumentTarget target = co_await documentTarget(folder, documentStoreName(key));
+        QFuture<DocumentReplacement> written =
+            QtConcurrent::run([buffer = m_buffer, source = documentSource(*m_controller->store, key), target]() mutable {
+                return writeOnWorker(*buffer, std::move(source), target);
+            });
+        const DocumentReplacement replacement = co_await written;
+        finishReplacement(folder, target, replacement);
     } catch (...) {
         release();
         throw;
@@ -86,16 +127,29 @@ QString documentStoreName(const QString &key)
     return key + QStringLiteral(".json");
 }
 
-QByteArray documentText(const AppController &controller, const QString &key)
+DocumentSource documentSource(const RecordStore &store, const QString &key)
 {
-    const RecordStore &store = *controller.store;
-    std::string out;
+    DocumentSource source;
     if (key == RecordStore::settingsKey) {
-        writeJsonObject(out, store.settings());
+        source.kind = DocumentSource::Kind::settings;
+        source.settings = store.settings();
     } else if (key == RecordStore::countersKey) {
+        source.kind = DocumentSource::Kind::counters;
+        source.counters = store.counters();
+    } else if (const Table *table = store.findTable(key)) {
+        source.records = table->records();
+    }
+    return source;
+}
+
+void writeDocumentJson(JsonBuffer &out, const DocumentSource &source, const JsonDrain &drain)
+{
+    switch (source.kind) {
+    case DocumentSource::Kind::settings: writeJsonObject(out, source.settings); break;
+    case DocumentSource::Kind::counters: {
         out += '{';
         bool first = true;
-        for (const auto &[name, value] : store.counters()) {
+        for (const auto &[name, value] : source.counters) {
             if (!first)
                 out += ',';
             first = false;
@@ -104,18 +158,30 @@ QByteArray documentText(const AppController &controller, const QString &key)
             out += std::to_string(value);
         }
         out += '}';
-    } else {
+        break;
+    }
+    case DocumentSource::Kind::collection: {
         out += '[';
-        if (const Table *table = store.findTable(key)) {
-            bool first = true;
-            for (const Record &record : *table) {
-                if (!first)
-                    out += ',';
-                first = false;
-                writeRecordJson(out, record);
-            }
+        bool first = true;
+        for (const Record &record : source.records) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeRecordJson(out, record);
+            if (drain && out.size() >= documentPiece)
+                drain(out);
         }
         out += ']';
+        break;
     }
+    }
+    if (drain)
+        drain(out);
+}
+
+QByteArray documentText(const AppController &controller, const QString &key)
+{
+    JsonBuffer out;
+    writeDocumentJson(out, documentSource(*controller.store, key));
     return QByteArray(out.data(), qsizetype(out.size()));
 }

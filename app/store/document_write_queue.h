@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/json_buffer.h"
+#include "model/record_store.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -7,12 +10,15 @@
 #include <chrono>
 #include <coroutine>
 #include <deque>
+#include <functional>
+#include <memory>
 
 class AppController;
 
 // Writes the controller's documents one at a time, in the order they were asked for, so
-// two writes never share a temporary file. Each document's text is built from the store
-// when its turn comes, so the content taken last is what stays on disk.
+// two writes never share a temporary file. Each document is taken from the store when its
+// turn comes, so the content taken last is what stays on disk; its text is built, written
+// and flushed on a worker thread, through one buffer the queue keeps for all its writes.
 class DocumentWriteQueue : public QObject {
     Q_OBJECT
 
@@ -43,7 +49,26 @@ private:
     AppController *m_controller;
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiting;
+    // Used by the one write under way; shared, so that it lasts as long as a worker that
+    // is still writing when the queue goes.
+    std::shared_ptr<JsonBuffer> m_buffer = std::make_shared<JsonBuffer>();
 };
+
+// What one document is written from, taken from the store on the UI thread. The copies
+// share the store's data, so taking one costs nothing, and a worker may read it while the
+// store changes.
+struct DocumentSource {
+    enum class Kind { settings, counters, collection };
+    Kind kind = Kind::collection;
+    Values settings;
+    Counters counters;
+    QList<Record> records;
+};
+DocumentSource documentSource(const RecordStore &store, const QString &key);
+// Appends the compact JSON text of the document to out. With a drain, out is handed to it
+// whenever it holds a piece of the text, and at the end; the drain takes the bytes out.
+using JsonDrain = std::function<void(JsonBuffer &)>;
+void writeDocumentJson(JsonBuffer &out, const DocumentSource &source, const JsonDrain &drain = {});
 
 // The compact JSON text of the document a dirty key names, from the controller's store.
 QByteArray documentText(const AppController &controller, const QString &key);

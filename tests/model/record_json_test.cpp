@@ -39,9 +39,9 @@ TEST(RecordJson, ReadingKeepsOrderAndIntegerVersusFloat)
     EXPECT_TRUE(r.values.valueAt(0).isInt());
     EXPECT_TRUE(r.values.valueAt(1).isDouble());
     // Nested JSON is written back unchanged.
-    std::string out;
+    JsonBuffer out;
     writeRecordJson(out, r);
-    EXPECT_EQ(out, "{\"id\":\"7\",\"z\":1,\"a\":1.0,\"m\":[1,{\"b\":2}],\"big\":1e+21}");
+    EXPECT_EQ(out.view(), "{\"id\":\"7\",\"z\":1,\"a\":1.0,\"m\":[1,{\"b\":2}],\"big\":1e+21}");
 }
 
 TEST(RecordJson, MissingIdReadsAsNullText)
@@ -54,12 +54,31 @@ TEST(RecordJson, MissingIdReadsAsNullText)
 
 TEST(Json, CompactEmptyContainersAndMalformedInput)
 {
-    std::string out;
+    JsonBuffer out;
     writeJsonObject(out, Values{});
-    EXPECT_EQ(out, "{}");
+    EXPECT_EQ(out.view(), "{}");
     EXPECT_FALSE(parseJson(QByteArrayLiteral("{\"a\":")));
     EXPECT_FALSE(parseJson(QByteArrayLiteral("\xEF\xBB\xBF{}")));
     EXPECT_TRUE(parseJson(QByteArrayLiteral("[]")));
+}
+
+TEST(JsonBuffer, AReusedBufferHoldsExactlyTheLastText)
+{
+    JsonBuffer out;
+    writeJsonString(out, QStringView(u"a much longer text than the next one"));
+    out.clear();
+    writeJsonString(out, QStringView(u"é"));
+    EXPECT_EQ(out.view(), "\"\xC3\xA9\"");
+    // A string that outgrows the room made so far, after other text.
+    const QString longText = QString(5000, QChar(0x20AC)) + QString(5000, QLatin1Char('\n'));
+    writeJsonString(out, longText);
+    std::string expected = "\"\xC3\xA9\"\"";
+    for (int i = 0; i < 5000; ++i)
+        expected += "\xE2\x82\xAC";
+    for (int i = 0; i < 5000; ++i)
+        expected += "\\n";
+    expected += '"';
+    EXPECT_EQ(out.view(), expected);
 }
 
 TEST(RecordConstruction, EachRecordOwnsItsValues)
@@ -75,12 +94,12 @@ TEST(RecordConstruction, EachRecordOwnsItsValues)
 namespace {
 TEST(JsonString, EncodesEveryPlaneAndReplacesLoneSurrogates)
 {
-    std::string out;
+    JsonBuffer out;
     writeJsonString(out, QStringView(u"é€😀"));
-    EXPECT_EQ(out, "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(out.view(), "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"");
     out.clear();
     const char16_t lone[] = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00), 0};
     writeJsonString(out, QStringView(lone));
-    EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+    EXPECT_EQ(out.view(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
 } // namespace

@@ -180,6 +180,8 @@ TEST_F(DamagedDocuments, ADocumentThatAlwaysFailsHoldsBackNoOther)
             EXPECT_TRUE(e.message().contains(u"cars.json: document too large")) << e.message().toStdString();
         }
     }
+    // The text over the limit went to the temporary file only, and that is gone again.
+    EXPECT_FALSE(fileExists(QStringLiteral("cars.json.json.tmp")));
     const auto customers = readCollectionRecords(QStringLiteral("customers"), readFile(QStringLiteral("customers.json.json")));
     ASSERT_TRUE(customers.has_value());
     EXPECT_EQ(customers->size(), 3);

@@ -28,9 +28,9 @@ TEST_F(LoadStoreTest, BuildsTheStoreFromTheDoubledNamedDocuments)
     const RecordStore &store = *controller->store;
     EXPECT_TRUE(controller->loaded);
     EXPECT_EQ(changed.count(), 1);
-    std::string settings;
+    JsonBuffer settings;
     writeJsonObject(settings, store.settings());
-    EXPECT_EQ(settings, R"({"business":"Khan Motors","decimals":2,"extra":{"k":[1]}})");
+    EXPECT_EQ(settings.view(), R"({"business":"Khan Motors","decimals":2,"extra":{"k":[1]}})");
     EXPECT_EQ(store.counter(QStringLiteral("deals")), 12);
     EXPECT_EQ(store.counter(QStringLiteral("payments")), 3);
     EXPECT_EQ(store.counter(QStringLiteral("costs")), -2);

@@ -1,6 +1,7 @@
 #include "model/accessors.h"
 #include "model/clock.h"
 #include "model/json.h"
+#include "store/document_write_queue.h"
 #include "store/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
@@ -266,6 +267,21 @@ TEST_F(RecordOperationsTest, OverlappingPersistsEndWithTheNewestContent)
     ASSERT_TRUE(waitUntil([&] { return firstDone; }));
     EXPECT_TRUE(readFile(QStringLiteral("cars.json.json")).contains("v2"));
     EXPECT_TRUE(fileExists(QStringLiteral("customers.json.json")));
+    EXPECT_FALSE(fileExists(QStringLiteral("cars.json.json.tmp")));
+}
+
+TEST_F(RecordOperationsTest, ALargeDocumentIsWrittenInPiecesByteForByte)
+{
+    // Well over the pieces the text is written in, with text that needs escaping and
+    // encoding at every boundary the pieces might fall on.
+    for (int i = 0; i < 4000; ++i)
+        put("cars", {{QStringLiteral("make"), QStringLiteral("Civic \"%1\" ü 😀\n").arg(i)},
+                     {QStringLiteral("price"), 1500.5 + i},
+                     {QStringLiteral("notes"), QString(100, QLatin1Char('x'))}});
+    runTask(persist(controller.get()));
+    const QByteArray written = readFile(QStringLiteral("cars.json.json"));
+    EXPECT_GT(written.size(), 600 * 1024);
+    EXPECT_EQ(written, documentText(*controller, QStringLiteral("cars")));
     EXPECT_FALSE(fileExists(QStringLiteral("cars.json.json.tmp")));
 }
 
