@@ -4,7 +4,7 @@
 //   tarnwell_coldbench generate <root> <percent>
 //   tarnwell_coldbench load <root>
 //   tarnwell_coldbench save <root> [list]
-//   tarnwell_coldbench search <root> [change]
+//   tarnwell_coldbench search <root> [change] [at-once]
 //
 // <root> holds the data folder (<root>/tarnwell/*.json.json). Prints one JSON line.
 
@@ -21,9 +21,19 @@ namespace {
 int usage()
 {
     std::fputs("usage: tarnwell_coldbench generate <root> <percent> | load <root> | save <root> [list]"
-               " | search <root> [change]\n",
+               " | search <root> [change] [at-once]\n",
                stderr);
     return 2;
+}
+
+// "change" (search after a save) and "at-once" (type with no pause first), each at most once.
+bool searchOptionsValid(const QStringList &options)
+{
+    for (const QString &o : options) {
+        if ((o != u"change" && o != u"at-once") || options.count(o) > 1)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -46,8 +56,9 @@ int main(int argc, char **argv)
             result = loadCase(root);
         else if (command == u"save" && (args.size() == 2 || option == u"list"))
             result = saveCase(root, option == u"list");
-        else if (command == u"search" && (args.size() == 2 || option == u"change"))
-            result = searchCase(root, option == u"change");
+        else if (command == u"search" && searchOptionsValid(args.mid(2)))
+            result = searchCase(root, args.contains(QStringLiteral("change")),
+                                args.contains(QStringLiteral("at-once")));
         else
             return usage();
         std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
