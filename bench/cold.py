@@ -137,10 +137,14 @@ def report_cold(percents, shapes, results):
     ])
     print_table("Cars list search (ms; medians; 20 rows shown after each keystroke)", percents, [
         ("opening the list", [fmt(m(p, "search", "open_ms")) for p in percents], ""),
+        ("  longest event-loop block, the 300 ms after",
+         [fmt(m(p, "search", "pause_longest_block_ms")) for p in percents], "<= 16"),
         ("first keystroke after opening", [fmt(m(p, "search", "first_ms")) for p in percents], "<= 16"),
         ("  later keystrokes, median", [fmt(m(p, "search", "later_median_ms")) for p in percents], "<= 5"),
         ("  later keystrokes, slowest", [fmt(m(p, "search", "later_max_ms")) for p in percents], "<= 5"),
         ("first keystroke after a save", [fmt(m(p, "search-after-change", "first_ms")) for p in percents], "<= 16"),
+        ("  longest event-loop block, the 300 ms before",
+         [fmt(m(p, "search-after-change", "pause_longest_block_ms")) for p in percents], "<= 16"),
         ("  later keystrokes, median", [fmt(m(p, "search-after-change", "later_median_ms")) for p in percents], "<= 5"),
         ("  later keystrokes, slowest", [fmt(m(p, "search-after-change", "later_max_ms")) for p in percents], "<= 5"),
     ])

@@ -5,6 +5,7 @@
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "shell/app_controller.h"
+#include "text/language.h"
 #include "text/translate.h"
 
 #include <QColor>
@@ -26,6 +27,8 @@ Q_LOGGING_CATEGORY(lcList, "tarnwell.screens.list")
 constexpr qsizetype maxChangeRanges = 100;
 // Rows kept built for the view; beyond this the cache starts afresh.
 constexpr qsizetype maxBuiltRows = 2000;
+// How long one slice of making the searched texts may hold the event loop.
+constexpr int indexSliceMs = 4;
 
 // Flags the entries of `positions` (>= 0) that form a longest increasing run; the other
 // entries are the rows that moved.
@@ -92,6 +95,11 @@ CollectionListModel::CollectionListModel(QObject *parent) : QAbstractListModel(p
     connect(this, &QAbstractItemModel::rowsRemoved, this, &CollectionListModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &CollectionListModel::countChanged);
     connect(this, &CollectionListModel::countChanged, this, &CollectionListModel::emptyTextsChanged);
+    m_indexTimer.setSingleShot(true);
+    m_indexTimer.setInterval(0);
+    connect(&m_indexTimer, &QTimer::timeout, this, &CollectionListModel::indexSlice);
+    m_languageRevision = LanguageState::instance().revision();
+    connect(&LanguageState::instance(), &LanguageState::changed, this, &CollectionListModel::onLanguageChanged);
 }
 
 QObject *CollectionListModel::controller() const
@@ -208,7 +216,7 @@ QString CollectionListModel::emptyMessage() const
 
 int CollectionListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_ids.size());
+    return parent.isValid() ? 0 : int(m_positions.size());
 }
 
 QHash<int, QByteArray> CollectionListModel::roleNames() const
@@ -219,9 +227,9 @@ QHash<int, QByteArray> CollectionListModel::roleNames() const
 
 const RecordRowView *CollectionListModel::rowView(int row) const
 {
-    if (row < 0 || row >= m_ids.size() || !collection())
+    if (row < 0 || row >= m_positions.size() || !collection())
         return nullptr;
-    const QString &id = m_ids[row];
+    const QString &id = idAt(row);
     if (const auto it = m_rows.constFind(id); it != m_rows.cend())
         return &*it;
     const Table *table = m_controller->store->findTable(m_collectionKey);
@@ -240,7 +248,7 @@ QVariant CollectionListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == RecordIdRole)
-        return m_ids[index.row()];
+        return idAt(index.row());
     const RecordRowView *row = nullptr;
     guarded("Building a row", [&] { row = rowView(index.row()); });
     if (!row)
@@ -264,7 +272,16 @@ QVariant CollectionListModel::data(const QModelIndex &index, int role) const
 
 QString CollectionListModel::recordIdAt(int row) const
 {
-    return row >= 0 && row < m_ids.size() ? m_ids[row] : QString();
+    return row >= 0 && row < m_positions.size() ? idAt(row) : QString();
+}
+
+QStringList CollectionListModel::recordIds() const
+{
+    QStringList ids;
+    ids.reserve(m_positions.size());
+    for (qsizetype row = 0; row < m_positions.size(); ++row)
+        ids.append(idAt(row));
+    return ids;
 }
 
 void CollectionListModel::onSearchChanged(const QString &text)
@@ -329,7 +346,18 @@ void CollectionListModel::onControllerChanged()
     guarded("Updating the list", [this] { rebuild(Rebuild::notified); });
 }
 
-QStringList CollectionListModel::computeIds(Rebuild kind)
+void CollectionListModel::onLanguageChanged()
+{
+    const int revision = LanguageState::instance().revision();
+    if (revision == m_languageRevision)
+        return;
+    m_languageRevision = revision;
+    // The searched texts and the built rows hold translated texts.
+    m_searchIndex.clear();
+    guarded("Updating the list", [this] { rebuild(Rebuild::notified); });
+}
+
+CollectionListModel::Shown CollectionListModel::computeShown(Rebuild kind)
 {
     const CollectionDefinition *c = collection();
     if (!c)
@@ -337,7 +365,7 @@ QStringList CollectionListModel::computeIds(Rebuild kind)
     const AppDefinition &definition = *m_controller->definition;
     const RecordStore &store = *m_controller->store;
     const QString query = m_state.searchText.toLower();
-    const bool storeUnchanged = m_built && m_builtStore == &store && m_builtGeneration == store.generation();
+    const bool storeUnchanged = m_built && m_builtStoreUid == store.uid() && m_builtGeneration == store.generation();
     const bool stateUnchanged = m_builtFilter == m_state.filterValue && m_builtQuery == query;
 
     if (kind == Rebuild::notified && storeUnchanged) {
@@ -345,81 +373,136 @@ QStringList CollectionListModel::computeIds(Rebuild kind)
         // change of language.
         m_searchIndex.clear();
         if (stateUnchanged && query.isEmpty())
-            return m_ids;
+            return {m_tableIds, m_positions};
     }
-    if (!query.isEmpty() && SearchIndex::canSearch(query)) {
-        if (!m_searchIndex.isCurrent(store))
-            m_searchIndex.update(definition, store, *c);
-        return m_searchIndex.shownRecordIds(store, *c, m_state);
-    }
-    return shownRecordIds(definition, store, *c, m_state);
+    m_searchIndex.sync(definition, store, *c);
+    QList<qsizetype> positions = !query.isEmpty() && SearchIndex::canSearch(query)
+                                     ? m_searchIndex.shownPositions(definition, store, *c, m_state)
+                                     : shownRecordPositions(definition, store, *c, m_state);
+    return {m_searchIndex.ids(), std::move(positions)};
 }
 
 void CollectionListModel::rebuild(Rebuild kind)
 {
-    const bool storeChanged = !m_controller || !m_controller->store || m_builtStore != m_controller->store.get()
-                              || m_builtGeneration != m_controller->store->generation();
+    const RecordStore *store = m_controller && m_controller->store ? m_controller->store.get() : nullptr;
+    const bool storeChanged = !store || m_builtStoreUid != store->uid() || m_builtGeneration != store->generation();
     if (kind == Rebuild::fresh) {
         m_searchIndex.clear();
         // Computed before the reset begins: a throw inside it would leave the views in a
         // reset that never ends.
-        QStringList ids = computeIds(kind);
+        Shown shown = computeShown(kind);
         beginResetModel();
         m_rows.clear();
         m_rowsDropped = false;
-        m_ids = std::move(ids);
+        m_tableIds = std::move(shown.tableIds);
+        m_positions = std::move(shown.positions);
         endResetModel();
     } else {
-        applyIds(computeIds(kind));
+        // The rows shown now and those to show then are positions in one table when the
+        // store did not change in between.
+        applyShown(computeShown(kind), m_built && !storeChanged);
         if (kind == Rebuild::notified || storeChanged)
             refreshShownRows();
     }
-    const RecordStore *store = m_controller && m_controller->store ? m_controller->store.get() : nullptr;
-    m_builtStore = store;
+    m_builtStoreUid = store ? store->uid() : 0;
     m_builtGeneration = store ? store->generation() : 0;
     m_builtQuery = m_state.searchText.toLower();
     m_builtFilter = m_state.filterValue;
     m_built = collection() != nullptr;
+    if (kind != Rebuild::typed)
+        startIndexing();
     // Labels and choices change only with the collection or the language, never while typing.
     if (kind != Rebuild::typed)
         Q_EMIT textsChanged();
     Q_EMIT emptyTextsChanged();
 }
 
-void CollectionListModel::applyIds(const QStringList &next)
+void CollectionListModel::startIndexing()
 {
-    if (next == m_ids)
-        return;
+    if (collection() && !m_indexTimer.isActive())
+        m_indexTimer.start();
+}
 
-    QHash<QString, qsizetype> positionInNext;
-    positionInNext.reserve(next.size());
-    for (qsizetype i = 0; i < next.size(); ++i)
-        positionInNext.insert(next[i], i);
-    std::vector<qsizetype> positions(m_ids.size());
-    for (qsizetype i = 0; i < m_ids.size(); ++i)
-        positions[i] = positionInNext.value(m_ids[i], -1);
+void CollectionListModel::indexSlice()
+{
+    bool more = false;
+    guarded("Preparing the search", [this, &more] {
+        const CollectionDefinition *c = collection();
+        more = c && !m_searchIndex.build(*m_controller->definition, *m_controller->store, *c,
+                                         QDeadlineTimer(indexSliceMs));
+    });
+    if (more)
+        m_indexTimer.start();
+}
+
+void CollectionListModel::applyShown(Shown next, bool sameTable)
+{
+    const qsizetype was = m_positions.size();
+    const qsizetype is = next.positions.size();
+    const auto nextIdAt = [&](qsizetype row) -> const QString & { return next.tableIds[next.positions[row]]; };
+    if (sameTable ? next.positions == m_positions
+                  : was == is && std::equal(m_positions.cbegin(), m_positions.cend(), next.positions.cbegin(),
+                                            [&](qsizetype a, qsizetype b) {
+                                                return m_tableIds[a] == next.tableIds[b];
+                                            })) {
+        m_tableIds = std::move(next.tableIds);
+        m_positions = std::move(next.positions);
+        return;
+    }
+
     // Rows that stay in order are kept; the others (gone or moved) are removed and inserted.
-    const std::vector<bool> keep = longestIncreasing(positions);
-    std::vector<bool> keptInNext(next.size(), false);
-    for (qsizetype i = 0; i < m_ids.size(); ++i) {
-        if (keep[i])
-            keptInNext[positions[i]] = true;
+    std::vector<bool> keep(was, false);
+    std::vector<bool> keptInNext(is, false);
+    if (sameTable) {
+        // Both lists follow the table's order (or its reverse), so the kept rows are the
+        // ones they share.
+        const CollectionDefinition *c = collection();
+        const bool reversed = c && c->newestFirst;
+        for (qsizetype a = 0, b = 0; a < was && b < is;) {
+            const qsizetype p = m_positions[a];
+            const qsizetype q = next.positions[b];
+            if (p == q) {
+                keep[a++] = true;
+                keptInNext[b++] = true;
+            } else if (reversed ? p > q : p < q) {
+                ++a;
+            } else {
+                ++b;
+            }
+        }
+    } else {
+        QHash<QString, qsizetype> rowInNext;
+        rowInNext.reserve(is);
+        for (qsizetype i = 0; i < is; ++i)
+            rowInNext.insert(nextIdAt(i), i);
+        std::vector<qsizetype> rows(was);
+        for (qsizetype i = 0; i < was; ++i)
+            rows[i] = rowInNext.value(idAt(i), -1);
+        keep = longestIncreasing(rows);
+        for (qsizetype i = 0; i < was; ++i) {
+            if (keep[i])
+                keptInNext[rows[i]] = true;
+        }
     }
     qsizetype ranges = 0;
-    for (qsizetype i = 0; i < m_ids.size(); ++i)
+    for (qsizetype i = 0; i < was; ++i)
         ranges += !keep[i] && (i == 0 || keep[i - 1]);
-    for (qsizetype i = 0; i < next.size(); ++i)
+    for (qsizetype i = 0; i < is; ++i)
         ranges += !keptInNext[i] && (i == 0 || keptInNext[i - 1]);
     if (ranges > maxChangeRanges) {
         beginResetModel();
-        m_ids = next;
-        m_rows.clear();
-        m_rowsDropped = false;
+        m_tableIds = std::move(next.tableIds);
+        m_positions = std::move(next.positions);
+        // Built rows stay right while the store is the same.
+        if (!sameTable) {
+            m_rows.clear();
+            m_rowsDropped = false;
+        }
         endResetModel();
         return;
     }
 
-    for (qsizetype i = m_ids.size(); i > 0;) {
+    for (qsizetype i = was; i > 0;) {
         if (keep[i - 1]) {
             --i;
             continue;
@@ -428,35 +511,39 @@ void CollectionListModel::applyIds(const QStringList &next)
         while (i > 0 && !keep[i - 1])
             --i;
         beginRemoveRows({}, int(i), int(last));
-        for (qsizetype r = i; r <= last; ++r)
-            m_rows.remove(m_ids[r]);
-        m_ids.remove(i, last - i + 1);
+        for (qsizetype r = i; r <= last && !m_rows.isEmpty(); ++r)
+            m_rows.remove(idAt(r));
+        m_positions.remove(i, last - i + 1);
         endRemoveRows();
     }
 
-    // The kept rows are now in the order of `next`; insert the runs between them.
-    for (qsizetype i = 0; i < next.size();) {
-        if (i < m_ids.size() && m_ids[i] == next[i]) {
+    // The kept rows are now those of `next` in its order: they take its positions, then the
+    // runs between them are inserted.
+    for (qsizetype i = 0, k = 0; i < is; ++i) {
+        if (keptInNext[i])
+            m_positions[k++] = next.positions[i];
+    }
+    m_tableIds = next.tableIds;
+    for (qsizetype i = 0; i < is;) {
+        if (keptInNext[i]) {
             ++i;
             continue;
         }
         qsizetype end = i;
-        while (end < next.size() && !(i < m_ids.size() && next[end] == m_ids[i]))
+        while (end < is && !keptInNext[end])
             ++end;
         beginInsertRows({}, int(i), int(end - 1));
-        QStringList merged = m_ids.mid(0, i);
-        merged.append(next.mid(i, end - i));
-        merged.append(m_ids.mid(i));
-        m_ids = std::move(merged);
+        m_positions.insert(i, end - i, 0);
+        std::copy(next.positions.cbegin() + i, next.positions.cbegin() + end, m_positions.begin() + i);
         endInsertRows();
         i = end;
     }
-    Q_ASSERT(m_ids == next);
+    Q_ASSERT(m_positions == next.positions);
 }
 
 void CollectionListModel::refreshShownRows()
 {
-    if (m_ids.isEmpty()) {
+    if (m_positions.isEmpty()) {
         m_rows.clear();
         m_rowsDropped = false;
         return;
@@ -464,7 +551,7 @@ void CollectionListModel::refreshShownRows()
     if (m_rowsDropped) {
         m_rows.clear();
         m_rowsDropped = false;
-        Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+        Q_EMIT dataChanged(index(0), index(int(m_positions.size()) - 1));
         return;
     }
     if (m_rows.isEmpty() || !collection())
@@ -486,8 +573,8 @@ void CollectionListModel::refreshShownRows()
     if (changed.isEmpty())
         return;
     qsizetype firstChanged = -1;
-    for (qsizetype i = 0; i <= m_ids.size(); ++i) {
-        const bool rowChanged = i < m_ids.size() && changed.contains(m_ids[i]);
+    for (qsizetype i = 0; i <= m_positions.size(); ++i) {
+        const bool rowChanged = i < m_positions.size() && changed.contains(idAt(i));
         if (rowChanged && firstChanged < 0)
             firstChanged = i;
         if (!rowChanged && firstChanged >= 0) {

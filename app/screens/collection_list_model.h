@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 
 class AppController;
@@ -46,7 +47,7 @@ public:
 
     QString searchText() const { return m_state.searchText; }
     QString filterValue() const { return m_state.filterValue; }
-    int count() const { return int(m_ids.size()); }
+    int count() const { return int(m_positions.size()); }
     int storedCount() const;
     QString icon() const;
     QString searchHint() const;
@@ -57,7 +58,7 @@ public:
     QString emptyTitle() const;
     QString emptyMessage() const;
 
-    const QStringList &recordIds() const { return m_ids; }
+    QStringList recordIds() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -83,24 +84,39 @@ Q_SIGNALS:
 
 private:
     enum class Rebuild { fresh, typed, notified };
+    // The shown records: their positions in the collection's table, and the ids of the
+    // table's records then.
+    struct Shown {
+        QStringList tableIds;
+        QList<qsizetype> positions;
+    };
 
     const CollectionDefinition *collection() const;
     QString whatPlural() const;
     void onControllerChanged();
+    void onLanguageChanged();
     void rebuild(Rebuild kind);
-    QStringList computeIds(Rebuild kind);
-    void applyIds(const QStringList &next);
+    Shown computeShown(Rebuild kind);
+    void applyShown(Shown next, bool keepBuiltRows);
     void refreshShownRows();
     const RecordRowView *rowView(int row) const;
+    // The searched texts are made between events, ahead of the first keystroke.
+    void startIndexing();
+    void indexSlice();
 
     QPointer<AppController> m_controller;
     QString m_collectionKey;
     CollectionListState m_state;
-    QStringList m_ids;
+    // The shown rows, as they were at the last build (keystrokes copy no id).
+    QStringList m_tableIds;
+    QList<qsizetype> m_positions;
+    const QString &idAt(qsizetype row) const { return m_tableIds[m_positions[row]]; }
 
     SearchIndex m_searchIndex;
+    QTimer m_indexTimer;
+    int m_languageRevision = 0;
     // What the current ids were computed from, to skip the next build when nothing changed.
-    const RecordStore *m_builtStore = nullptr;
+    quint64 m_builtStoreUid = 0;
     quint64 m_builtGeneration = 0;
     QString m_builtQuery;
     QString m_builtFilter;

@@ -4,8 +4,6 @@
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 const FieldDefinition *filterFieldOf(const CollectionDefinition &collection)
@@ -31,8 +29,6 @@ bool matchesStatusFilter(const Record &record, const FieldDefinition &filterFiel
     return textValue(record, filterField.key) == filterValue;
 }
 
-namespace {
-// The field the title is made of (see recordTitle); the search need not format it twice.
 QStringView titleKeyOf(const CollectionDefinition &collection)
 {
     if (collection.titleField)
@@ -41,7 +37,6 @@ QStringView titleKeyOf(const CollectionDefinition &collection)
         return u"number";
     return collection.fields.empty() ? QStringView() : QStringView(collection.fields.front().key);
 }
-} // namespace
 
 bool matchesSearch(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
                    const Record &record, const QString &query)
@@ -56,6 +51,34 @@ bool matchesSearch(const AppDefinition &definition, const RecordStore &store, co
     return false;
 }
 
+QList<qsizetype> shownRecordPositions(const AppDefinition &definition, const RecordStore &store,
+                                      const CollectionDefinition &collection, const CollectionListState &state)
+{
+    QList<qsizetype> positions;
+    const Table *table = store.findTable(collection.key);
+    if (!table)
+        return positions;
+
+    const FieldDefinition *filterField = filterFieldOf(collection);
+    const bool filtering = filterField && !state.filterValue.isEmpty();
+    const bool searching = !state.searchText.isEmpty();
+    const QString query = state.searchText.toLower();
+
+    const QList<Record> &records = table->records();
+    const qsizetype n = records.size();
+    positions.reserve(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = collection.newestFirst ? n - 1 - k : k;
+        const Record &r = records[i];
+        if (filtering && !matchesStatusFilter(r, *filterField, state.filterValue))
+            continue;
+        if (searching && !matchesSearch(definition, store, collection, r, query))
+            continue;
+        positions.append(i);
+    }
+    return positions;
+}
+
 QStringList shownRecordIds(const AppDefinition &definition, const RecordStore &store,
                            const CollectionDefinition &collection, const CollectionListState &state)
 {
@@ -63,27 +86,10 @@ QStringList shownRecordIds(const AppDefinition &definition, const RecordStore &s
     const Table *table = store.findTable(collection.key);
     if (!table)
         return ids;
-
-    QList<const Record *> records;
-    records.reserve(table->size());
-    for (const Record &r : *table)
-        records.append(&r);
-    if (collection.newestFirst)
-        std::reverse(records.begin(), records.end());
-
-    const FieldDefinition *filterField = filterFieldOf(collection);
-    const bool filtering = filterField && !state.filterValue.isEmpty();
-    const bool searching = !state.searchText.isEmpty();
-    const QString query = state.searchText.toLower();
-
-    ids.reserve(records.size());
-    for (const Record *r : std::as_const(records)) {
-        if (filtering && !matchesStatusFilter(*r, *filterField, state.filterValue))
-            continue;
-        if (searching && !matchesSearch(definition, store, collection, *r, query))
-            continue;
-        ids.append(r->id);
-    }
+    const QList<qsizetype> positions = shownRecordPositions(definition, store, collection, state);
+    ids.reserve(positions.size());
+    for (qsizetype i : positions)
+        ids.append(table->records()[i].id);
     return ids;
 }
 

@@ -23,6 +23,9 @@ const FieldDefinition *filterFieldOf(const CollectionDefinition &collection);
 // The collection's definition, or nothing for a key the definition lacks.
 const CollectionDefinition *findCollection(const AppDefinition &definition, QStringView key);
 
+// The field the title is made of (see recordTitle); the search need not format it twice.
+QStringView titleKeyOf(const CollectionDefinition &collection);
+
 bool matchesStatusFilter(const Record &record, const FieldDefinition &filterField, const QString &filterValue);
 // `query` is the search text already lower-cased.
 bool matchesSearch(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
@@ -31,6 +34,9 @@ bool matchesSearch(const AppDefinition &definition, const RecordStore &store, co
 // The ids of the shown records, in shown order.
 QStringList shownRecordIds(const AppDefinition &definition, const RecordStore &store,
                            const CollectionDefinition &collection, const CollectionListState &state);
+// The same as positions in the collection's table.
+QList<qsizetype> shownRecordPositions(const AppDefinition &definition, const RecordStore &store,
+                                      const CollectionDefinition &collection, const CollectionListState &state);
 // The number of records the collection holds, before filter and search.
 qsizetype storedRecordCount(const RecordStore &store, const QString &collectionKey);
 

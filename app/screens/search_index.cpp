@@ -1,93 +1,508 @@
 #include "screens/search_index.h"
 
+#include "model/accessors.h"
 #include "text/value_formatter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
 
 namespace {
 // Never typed into a search box; a query holding it is searched without the index.
-constexpr QChar separator = QChar(0x1F);
-} // namespace
+constexpr char16_t separator = 0x1F;
+// Results kept to narrow a query that holds one of theirs (a letter typed, one taken back).
+constexpr size_t maxRecentResults = 8;
+// Entries made between two looks at the clock.
+constexpr int entriesPerClockCheck = 32;
 
-SearchIndex::Entry SearchIndex::entryOf(const AppDefinition &definition, const RecordStore &store,
-                                        const CollectionDefinition &collection, const Record &record)
+bool isTextLike(FieldType type)
 {
-    QString text = recordTitle(definition, store, &record);
-    text.append(separator);
-    for (const FieldDefinition &f : collection.fields) {
-        text.append(formatFieldValue(definition, store, record, f.key));
-        text.append(separator);
-    }
-    return Entry{record.id, record.values, text.toLower()};
+    return type == FieldType::text || type == FieldType::multiline || type == FieldType::phone
+           || type == FieldType::email;
 }
 
-void SearchIndex::update(const AppDefinition &definition, const RecordStore &store,
-                         const CollectionDefinition &collection)
+// Appends the text as UTF-8. Texts and queries come lower-cased, and QString::toLower leaves
+// no lone surrogate, so a query matches the bytes exactly where it matches the text. (One
+// would take the three bytes of its code, which no valid UTF-8 holds.)
+void appendUtf8(std::string &out, QStringView text)
 {
-    const Table *table = store.findTable(collection.key);
-    const quint64 tableGeneration = table ? table->generation() : 0;
-    // Every change bumps the store's generation and, for records, their table's: equal steps
-    // mean that nothing but this table changed (no other record a reference shows, no settings).
-    const bool onlyThisTable = m_built && m_store == &store
-                               && store.generation() - m_generation == tableGeneration - m_tableGeneration;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.push_back(char(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        }
+        if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
 
-    QList<Entry> entries;
-    QHash<QString, qsizetype> positionOf;
-    if (table) {
-        entries.reserve(table->size());
-        positionOf.reserve(table->size());
-        for (const Record &record : *table) {
-            const auto old = onlyThisTable ? m_positionOf.constFind(record.id) : m_positionOf.cend();
-            if (old != m_positionOf.cend() && m_entries[*old].values.isSharedWith(record.values))
-                entries.append(m_entries[*old]);
-            else
-                entries.append(entryOf(definition, store, collection, record));
-            positionOf.insert(record.id, entries.size() - 1);
+// Appends the piece lower-cased exactly as QString::toLower does, as UTF-8; without the case
+// tables for the plain ASCII that nearly every field holds.
+void appendLowered(std::string &out, QStringView piece)
+{
+    const char16_t *s = piece.utf16();
+    const qsizetype n = piece.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] >= 0x80) {
+            appendUtf8(out, piece.toString().toLower());
+            return;
         }
     }
-    m_entries = std::move(entries);
-    m_positionOf = std::move(positionOf);
-    m_store = &store;
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    char *d = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char(s[i] >= u'A' && s[i] <= u'Z' ? s[i] + 32 : s[i]);
+}
+
+QByteArray loweredUtf8(QStringView text)
+{
+    std::string bytes;
+    appendLowered(bytes, text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// How often a byte turns up in the searched texts, roughly: the rarest byte of a query is
+// looked for first.
+int commonness(unsigned char c)
+{
+    static constexpr std::string_view lettersByFrequency = "zqjxkvbpgwyfmculdhrsnioate";
+    if (c >= 0xC0) // leads a character; its continuation bytes vary more
+        return 10;
+    if (c >= 0x80)
+        return 0;
+    if (c >= 'a' && c <= 'z')
+        return 1 + int(lettersByFrequency.find(char(c)));
+    if (c >= '0' && c <= '9')
+        return 20;
+    if (c == ' ')
+        return 40;
+    return 15;
+}
+
+// A substring test that finds the query's rarest byte with memchr and compares the whole
+// query only there.
+class QueryMatcher {
+public:
+    explicit QueryMatcher(std::string_view query) : m_query(query)
+    {
+        for (size_t i = 1; i < query.size(); ++i) {
+            if (commonness(query[i]) < commonness(query[m_anchor]))
+                m_anchor = i;
+        }
+    }
+    bool foundIn(std::string_view text) const
+    {
+        const size_t m = m_query.size();
+        if (m == 0)
+            return true;
+        if (text.size() < m)
+            return false;
+        const char anchor = m_query[m_anchor];
+        const char *p = text.data() + m_anchor;
+        const char *last = text.data() + (text.size() - m) + m_anchor; // the last place it can be
+        while (p <= last) {
+            p = static_cast<const char *>(std::memchr(p, anchor, size_t(last - p) + 1));
+            if (!p)
+                return false;
+            if (std::memcmp(p - m_anchor, m_query.data(), m) == 0)
+                return true;
+            ++p;
+        }
+        return false;
+    }
+
+private:
+    std::string_view m_query;
+    size_t m_anchor = 0;
+};
+} // namespace
+
+void SearchIndex::plan(const AppDefinition &definition, const CollectionDefinition &collection)
+{
+    m_fields.clear();
+    m_titleIsField = false;
+    const QStringView titleKey = titleKeyOf(collection);
+    const auto planOf = [&](const QString &key) {
+        FieldPlan plan;
+        plan.key = key;
+        // formatFieldValue gives a field named "number" its stored text whatever its type.
+        const FieldDefinition *field = key == u"number" ? nullptr : fieldDefinitionOf(collection, key);
+        if (field)
+            plan.way = isTextLike(field->type) ? Way::storedText : Way::perValue;
+        return plan;
+    };
+    for (const FieldDefinition &f : collection.fields) {
+        if (f.key == titleKey) {
+            if (!m_titleIsField)
+                m_fields.insert(m_fields.begin(), planOf(f.key));
+            m_titleIsField = true;
+        } else {
+            m_fields.push_back(planOf(f.key));
+        }
+    }
+
+    // Reference fields show the referenced record's title, which may follow references on.
+    m_readCollections.clear();
+    m_readsItself = false;
+    QStringList toVisit{collection.key};
+    while (!toVisit.isEmpty()) {
+        const QString key = toVisit.takeFirst();
+        const CollectionDefinition *c = findCollection(definition, key);
+        if (!c)
+            continue;
+        for (const FieldDefinition &f : c->fields) {
+            if (f.type != FieldType::ref || !f.refCollection)
+                continue;
+            const QString &target = *f.refCollection;
+            m_readsItself = m_readsItself || target == collection.key;
+            if (target != collection.key && !m_readCollections.contains(target)) {
+                m_readCollections.append(target);
+                toVisit.append(target);
+            }
+        }
+    }
+}
+
+SearchIndex::Change SearchIndex::changeSince(const std::vector<TableMark> &marks, quint64 generation) const
+{
+    // Every change of a record bumps its table's generation and the store's by one step: when
+    // the tables' steps add up to the store's, nothing else (settings, a reset) changed.
+    quint64 steps = 0;
+    bool ownChanged = false;
+    for (const TableMark &mark : marks) {
+        const auto old =
+            std::find_if(m_marks.begin(), m_marks.end(), [&](const TableMark &m) { return m.key == mark.key; });
+        quint64 step = mark.generation;
+        if (old != m_marks.end()) {
+            if (old->table != mark.table || old->generation > mark.generation)
+                return Change::everything;
+            step = mark.generation - old->generation;
+        }
+        if (step == 0)
+            continue;
+        if (mark.key == m_collectionKey)
+            ownChanged = true;
+        else if (m_readCollections.contains(mark.key))
+            return Change::everything;
+        steps += step;
+    }
+    for (const TableMark &old : m_marks) {
+        if (std::none_of(marks.begin(), marks.end(), [&](const TableMark &m) { return m.key == old.key; }))
+            return Change::everything;
+    }
+    if (steps != generation - m_generation)
+        return Change::everything;
+    if (!ownChanged)
+        return Change::none;
+    return m_readsItself ? Change::everything : Change::ownRecords;
+}
+
+void SearchIndex::realign(const Table *table, bool keepTexts)
+{
+    const qsizetype n = table ? table->size() : 0;
+    QStringList ids;
+    ids.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        ids.append(table->records()[i].id);
+    std::vector<Entry> next(n);
+    if (table && keepTexts) {
+        const QList<Record> &records = table->records();
+        for (qsizetype j = 0; j < qsizetype(m_entries.size()); ++j) {
+            Entry &old = m_entries[j];
+            if (!old.made())
+                continue;
+            const QString &id = m_ids[j];
+            qsizetype at = j < n && ids[j] == id ? j : -1;
+            if (at < 0) {
+                if (const Record *r = table->find(id))
+                    at = r - records.constData();
+            }
+            if (at >= 0 && !next[at].made() && records[at].values.isSharedWith(old.values))
+                next[at] = std::move(old);
+            else
+                m_unusedBytes += old.length;
+        }
+    } else {
+        m_texts.clear();
+        m_unusedBytes = 0;
+    }
+    m_waiting.clear();
+    m_nextWaiting = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!next[i].made())
+            m_waiting.push_back(i);
+    }
+    m_ids = std::move(ids);
+    m_entries = std::move(next);
+}
+
+void SearchIndex::sync(const AppDefinition &definition, const RecordStore &store,
+                       const CollectionDefinition &collection)
+{
+    const bool sameSubject = m_synced && m_storeUid == store.uid() && m_definition == &definition
+                             && m_collectionKey == collection.key;
+    if (sameSubject && m_generation == store.generation())
+        return;
+
+    std::vector<TableMark> marks;
+    for (const QString &key : store.tableKeys()) {
+        const Table *t = store.findTable(key);
+        marks.push_back(TableMark{key, t, t->generation()});
+    }
+    Change change = Change::everything;
+    if (sameSubject) {
+        change = changeSince(marks, store.generation());
+    } else {
+        m_definition = &definition;
+        m_collectionKey = collection.key;
+        plan(definition, collection);
+    }
+    if (change == Change::everything) {
+        // They may show other records or settings.
+        for (FieldPlan &plan : m_fields) {
+            if (plan.way == Way::perValue)
+                plan.texts = {};
+        }
+    }
+    if (change != Change::none) {
+        realign(store.findTable(collection.key), change == Change::ownRecords);
+        m_recent.clear();
+    }
+    m_marks = std::move(marks);
+    m_storeUid = store.uid();
     m_generation = store.generation();
-    m_tableGeneration = tableGeneration;
-    m_built = true;
+    m_synced = true;
+}
+
+void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                                  FieldPlan &plan)
+{
+    if (plan.way == Way::format) {
+        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        return;
+    }
+    if (record.values.keys() != plan.keys) {
+        plan.keys = record.values.keys();
+        plan.at = plan.keys->indexOf(plan.key);
+    }
+    // Nothing stored shows as nothing, whatever the type.
+    if (plan.at < 0)
+        return;
+    const Value &value = record.values.valueAt(plan.at);
+    if (value.isNull())
+        return;
+    if (plan.way == Way::storedText) {
+        if (const QString *text = value.textPtr())
+            appendLowered(m_texts, *text);
+        else
+            appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        return;
+    }
+
+    // A field whose values seldom repeat is formatted every time from then on.
+    ValueTexts &texts = plan.texts;
+    if (++texts.lookups == 512 && texts.misses > texts.lookups / 2) {
+        plan.way = Way::format;
+        texts = {};
+        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        return;
+    }
+    const auto lookUp = [&](auto &hash, const auto &key) {
+        auto it = hash.constFind(key);
+        if (it == hash.cend()) {
+            ++texts.misses;
+            it = hash.insert(key, loweredUtf8(formatFieldValue(definition, store, record, plan.key)));
+        }
+        m_texts.append(it->constData(), size_t(it->size()));
+    };
+    switch (value.kind()) {
+    case Value::Kind::Int:
+        lookUp(texts.ofInt, value.toInt());
+        break;
+    case Value::Kind::Double:
+        lookUp(texts.ofDouble, std::bit_cast<quint64>(value.toDouble()));
+        break;
+    case Value::Kind::Text:
+        lookUp(texts.ofText, *value.textPtr());
+        break;
+    default:
+        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        break;
+    }
+}
+
+void SearchIndex::appendText(const AppDefinition &definition, const RecordStore &store,
+                             const CollectionDefinition &collection, const Record &record)
+{
+    const auto appendTitle = [&] {
+        appendLowered(m_texts, recordTitle(definition, store, &record));
+        m_texts.push_back(char(separator));
+    };
+    // The formatter reads the record's own collection; the plans are for this one.
+    if (record.collection != collection.key) {
+        appendTitle();
+        const QStringView titleKey = titleKeyOf(collection);
+        for (const FieldDefinition &f : collection.fields) {
+            if (f.key == titleKey)
+                continue;
+            appendLowered(m_texts, formatFieldValue(definition, store, record, f.key));
+            m_texts.push_back(char(separator));
+        }
+        return;
+    }
+    if (!m_titleIsField)
+        appendTitle();
+    for (FieldPlan &plan : m_fields) {
+        const size_t start = m_texts.size();
+        appendFieldText(definition, store, record, plan);
+        m_texts.push_back(char(separator));
+        // The title is its field's text unless that is empty.
+        if (m_titleIsField && &plan == &m_fields.front() && m_texts.size() == start + 1)
+            appendTitle();
+    }
+}
+
+void SearchIndex::compact()
+{
+    std::string texts;
+    texts.reserve(m_texts.size() - size_t(m_unusedBytes));
+    for (Entry &e : m_entries) {
+        if (!e.made())
+            continue;
+        const qsizetype at = qsizetype(texts.size());
+        texts.append(m_texts, size_t(e.offset), size_t(e.length));
+        e.offset = at;
+    }
+    m_texts = std::move(texts);
+    m_unusedBytes = 0;
+}
+
+bool SearchIndex::build(const AppDefinition &definition, const RecordStore &store,
+                        const CollectionDefinition &collection, QDeadlineTimer deadline)
+{
+    sync(definition, store, collection);
+    const Table *table = store.findTable(collection.key);
+    int sinceClock = 0;
+    while (m_nextWaiting < qsizetype(m_waiting.size())) {
+        const qsizetype i = m_waiting[m_nextWaiting];
+        const Record &record = table->records()[i];
+        Entry &e = m_entries[i];
+        const size_t offset = m_texts.size();
+        try {
+            appendText(definition, store, collection, record);
+        } catch (...) {
+            m_texts.resize(offset);
+            throw;
+        }
+        e.values = record.values;
+        e.offset = qsizetype(offset);
+        e.length = qsizetype(m_texts.size() - offset);
+        ++m_nextWaiting;
+        if (++sinceClock == entriesPerClockCheck) {
+            sinceClock = 0;
+            if (deadline.hasExpired())
+                break;
+        }
+    }
+    if (m_nextWaiting < qsizetype(m_waiting.size()))
+        return false;
+    m_waiting.clear();
+    m_nextWaiting = 0;
+    if (m_unusedBytes > qsizetype(m_texts.size() / 2))
+        compact();
+    return true;
 }
 
 void SearchIndex::clear()
 {
+    m_ids.clear();
     m_entries.clear();
-    m_positionOf.clear();
-    m_store = nullptr;
-    m_built = false;
+    m_texts.clear();
+    m_unusedBytes = 0;
+    m_waiting.clear();
+    m_nextWaiting = 0;
+    m_recent.clear();
+    m_marks.clear();
+    m_definition = nullptr;
+    m_collectionKey.clear();
+    m_synced = false;
 }
 
 bool SearchIndex::canSearch(const QString &query)
 {
-    return !query.contains(separator);
+    return !query.contains(QChar(separator));
 }
 
-QStringList SearchIndex::shownRecordIds(const RecordStore &store, const CollectionDefinition &collection,
-                                        const CollectionListState &state) const
+QList<qsizetype> SearchIndex::shownPositions(const AppDefinition &definition, const RecordStore &store,
+                                             const CollectionDefinition &collection, const CollectionListState &state)
 {
-    QStringList ids;
+    build(definition, store, collection);
     const Table *table = store.findTable(collection.key);
     if (!table)
-        return ids;
-    Q_ASSERT(m_entries.size() == table->size());
+        return {};
+    Q_ASSERT(qsizetype(m_entries.size()) == table->size());
 
     const FieldDefinition *filterField = filterFieldOf(collection);
-    const bool filtering = filterField && !state.filterValue.isEmpty();
+    const QString filter = filterField ? state.filterValue : QString();
     const QString query = state.searchText.toLower();
-    const QList<Record> &records = table->records();
-    const qsizetype n = records.size();
-    for (qsizetype k = 0; k < n; ++k) {
-        const qsizetype i = collection.newestFirst ? n - 1 - k : k;
-        const Record &r = records[i];
-        if (filtering && !matchesStatusFilter(r, *filterField, state.filterValue))
+
+    // A record holding the query holds every part of it: a result for a part is narrowed.
+    const Result *base = nullptr;
+    for (const Result &r : m_recent) {
+        if (r.filter != filter || !query.contains(r.query))
             continue;
-        if (!query.isEmpty() && !m_entries[i].text.contains(query))
-            continue;
-        ids.append(r.id);
+        if (!base || r.positions.size() < base->positions.size()
+            || (r.positions.size() == base->positions.size() && r.query.size() > base->query.size()))
+            base = &r;
     }
-    return ids;
+    QList<qsizetype> matches;
+    if (base && base->query == query) {
+        matches = base->positions;
+    } else {
+        const QList<Record> &records = table->records();
+        std::string bytes;
+        appendUtf8(bytes, query);
+        const QueryMatcher matcher(bytes);
+        const auto found = [&](qsizetype i) {
+            const Entry &e = m_entries[i];
+            return matcher.foundIn(std::string_view(m_texts).substr(size_t(e.offset), size_t(e.length)));
+        };
+        if (base) {
+            matches.reserve(base->positions.size());
+            for (qsizetype i : base->positions) {
+                if (found(i))
+                    matches.append(i);
+            }
+        } else {
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (!filter.isEmpty() && !matchesStatusFilter(records[i], *filterField, filter))
+                    continue;
+                if (found(i))
+                    matches.append(i);
+            }
+        }
+        if (m_recent.size() == maxRecentResults)
+            m_recent.erase(m_recent.begin());
+        m_recent.push_back(Result{query, filter, matches});
+    }
+    if (collection.newestFirst)
+        std::reverse(matches.begin(), matches.end());
+    return matches;
 }

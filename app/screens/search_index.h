@@ -1,46 +1,108 @@
 #pragma once
 
-// The searched texts of one collection's records, lower-cased, made once per store state so
-// that a keystroke tests each record with one substring search instead of formatting every
-// field again. It gives exactly the rows of shownRecordIds.
+// The searched texts of one collection's records, lower-cased, so that a keystroke tests each
+// record with one substring search instead of formatting every field again. The texts are
+// made ahead of the first keystroke, a slice at a time (build with a deadline), and are kept
+// across store changes for the records whose values and references did not change. It gives
+// exactly the rows of shownRecordPositions.
 
 #include "screens/collection_pipeline.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class SearchIndex {
 public:
-    // Whether the index describes this store as it is now.
-    bool isCurrent(const RecordStore &store) const
-    {
-        return m_built && m_store == &store && m_generation == store.generation();
-    }
-    // Makes the index current. When only the collection's own table changed since the last
-    // build, the texts of the records whose values are untouched are kept.
-    void update(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection);
-    // Forgets everything (the texts depend on the language too).
+    // Lines the entries up with the store as it is now: the entries of records whose texts
+    // cannot have changed are kept, the others wait to be made. Makes no text.
+    void sync(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection);
+    // Syncs, then makes waiting texts until the deadline. True when none waits any more.
+    bool build(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
+               QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Forgets every text (they depend on the language too).
     void clear();
     // Whether the index can answer this (lower-cased) query.
     static bool canSearch(const QString &query);
-    // shownRecordIds for a store the index is current for.
-    QStringList shownRecordIds(const RecordStore &store, const CollectionDefinition &collection,
-                               const CollectionListState &state) const;
+    // The ids of the table's records, in table order, as of the last sync.
+    const QStringList &ids() const { return m_ids; }
+    // shownRecordPositions, for a query canSearch accepts; makes the texts still waiting first.
+    QList<qsizetype> shownPositions(const AppDefinition &definition, const RecordStore &store,
+                                    const CollectionDefinition &collection, const CollectionListState &state);
 
 private:
-    struct Entry {
-        QString id;
-        Values values;  // shares the stored record's values: unchanged while still shared
-        QString text;   // title and field texts, each followed by the separator, lower-cased
+    // How a field's text is found: formatted every time, the stored text itself, or formatted
+    // once per distinct value.
+    enum class Way { format, storedText, perValue };
+    // The texts of one field's distinct values, while they repeat enough to pay.
+    struct ValueTexts {
+        QHash<QString, QByteArray> ofText;
+        QHash<qint64, QByteArray> ofInt;
+        QHash<quint64, QByteArray> ofDouble; // by bit pattern
+        qsizetype lookups = 0;
+        qsizetype misses = 0;
     };
-    static Entry entryOf(const AppDefinition &definition, const RecordStore &store,
-                         const CollectionDefinition &collection, const Record &record);
+    struct FieldPlan {
+        QString key;
+        Way way = Way::format;
+        // Where the value was in the last record's keys: records of a collection share them.
+        const FieldKeys *keys = nullptr;
+        qsizetype at = -1;
+        ValueTexts texts;
+    };
+    struct Entry {
+        Values values; // shares the stored record's values: unchanged while still shared
+        // Where its text is in m_texts: the title and field texts, each followed by the
+        // separator, lower-cased, as UTF-8.
+        qsizetype offset = 0;
+        qsizetype length = -1; // not made yet
+        bool made() const { return length >= 0; }
+    };
+    struct TableMark {
+        QString key;
+        const Table *table = nullptr;
+        quint64 generation = 0;
+    };
+    enum class Change { none, ownRecords, everything };
+    struct Result {
+        QString query;
+        QString filter;
+        QList<qsizetype> positions; // ascending
+    };
 
-    QList<Entry> m_entries; // in table order
-    QHash<QString, qsizetype> m_positionOf;
-    const RecordStore *m_store = nullptr;
+    void plan(const AppDefinition &definition, const CollectionDefinition &collection);
+    Change changeSince(const std::vector<TableMark> &marks, quint64 generation) const;
+    void realign(const Table *table, bool keepTexts);
+    void appendText(const AppDefinition &definition, const RecordStore &store,
+                    const CollectionDefinition &collection, const Record &record);
+    void appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                         FieldPlan &plan);
+    void compact();
+
+    // What the entries were lined up with.
+    const AppDefinition *m_definition = nullptr;
+    QString m_collectionKey;
+    quint64 m_storeUid = 0;
     quint64 m_generation = 0;
-    quint64 m_tableGeneration = 0;
-    bool m_built = false;
+    std::vector<TableMark> m_marks;
+    bool m_synced = false;
+
+    // The collection's searched fields, and the collections whose records their texts read.
+    std::vector<FieldPlan> m_fields; // the title's field first when it is one
+    bool m_titleIsField = false;
+    QStringList m_readCollections;
+    bool m_readsItself = false;
+
+    QStringList m_ids;            // in table order
+    std::vector<Entry> m_entries; // in table order
+    std::string m_texts;          // every entry's text, one after another
+    qsizetype m_unusedBytes = 0;  // of texts no entry has any more
+    std::vector<qsizetype> m_waiting;
+    qsizetype m_nextWaiting = 0;
+    std::vector<Result> m_recent; // newest last
 };

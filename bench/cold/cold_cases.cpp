@@ -61,6 +61,9 @@ void spin(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, milliseconds);
 }
 
+// How long a user takes at least from seeing the list to typing into its search box.
+constexpr int userPauseMs = 300;
+
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
@@ -301,10 +304,22 @@ QJsonObject saveCase(const QString &root, bool withList)
             {u"cars_bytes"_s, QFileInfo(QDir(documentsFolder(root)).filePath(u"cars.json.json"_s)).size()}};
 }
 
-QJsonObject searchCase(const QString &root, bool afterChange)
+QJsonObject searchCase(const QString &root, bool afterChange, bool atOnce)
 {
     auto controller = makeController(root);
     loadFolder(controller.get());
+    LoopWatch watch;
+    // The user reaching for the search box after the list appeared or the save ended; the
+    // event loop runs meanwhile. Its longest block tells what work done then costs the frames.
+    double longestIdleBlock = 0;
+    const auto pause = [&] {
+        if (atOnce)
+            return;
+        watch.begin();
+        spin(userPauseMs);
+        watch.end();
+        longestIdleBlock = std::max(longestIdleBlock, watch.longestMs());
+    };
     QElapsedTimer t;
     CollectionListModel list;
     t.start();
@@ -312,6 +327,7 @@ QJsonObject searchCase(const QString &root, bool afterChange)
     list.setCollectionKey(u"cars"_s);
     showRows(list);
     const double openMs = msSince(t);
+    pause();
 
     const auto type = [&](const QString &text) {
         QElapsedTimer k;
@@ -325,6 +341,7 @@ QJsonObject searchCase(const QString &root, bool afterChange)
         type(QString());
         run(save(controller.get(), carToEdit(*controller)));
         showRows(list);
+        pause();
     }
     const double first = type(u"t"_s);
     const int firstRows = list.rowCount();
@@ -338,6 +355,8 @@ QJsonObject searchCase(const QString &root, bool afterChange)
     }
     return {{u"case"_s, afterChange ? u"search-after-change"_s : u"search"_s},
             {u"open_ms"_s, afterChange ? QJsonValue() : QJsonValue(openMs)},
+            {u"pause_ms"_s, atOnce ? 0 : userPauseMs},
+            {u"pause_longest_block_ms"_s, atOnce ? QJsonValue() : QJsonValue(longestIdleBlock)},
             {u"first_ms"_s, first},
             {u"first_rows"_s, firstRows},
             {u"later_median_ms"_s, median(later)},

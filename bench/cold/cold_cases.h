@@ -17,5 +17,6 @@ QJsonObject roundTripCase(const QString &root);
 // list open meanwhile, as the program does behind a record page.
 QJsonObject saveCase(const QString &root, bool withList);
 // The cars list opened after a load and searched; afterChange first saves one car with the
-// list open, so the first keystroke comes after a change.
-QJsonObject searchCase(const QString &root, bool afterChange);
+// list open, so the first keystroke comes after a change. The user's pause before typing
+// lets the event loop run, unless atOnce.
+QJsonObject searchCase(const QString &root, bool afterChange, bool atOnce);

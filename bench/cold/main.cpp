@@ -5,7 +5,7 @@
 //   tarnwell_coldbench load <root>
 //   tarnwell_coldbench roundtrip <root>     (writes into the folder)
 //   tarnwell_coldbench save <root> [list]
-//   tarnwell_coldbench search <root> [change]
+//   tarnwell_coldbench search <root> [change] [at-once]
 //
 // <root> holds the data folder (<root>/tarnwell/*.json.json). Prints one JSON line.
 
@@ -22,9 +22,19 @@ namespace {
 int usage()
 {
     std::fputs("usage: tarnwell_coldbench generate <root> <percent> | load <root> | save <root> [list]"
-               " | search <root> [change]\n",
+               " | search <root> [change] [at-once]\n",
                stderr);
     return 2;
+}
+
+// "change" (search after a save) and "at-once" (type with no pause first), each at most once.
+bool searchOptionsValid(const QStringList &options)
+{
+    for (const QString &o : options) {
+        if ((o != u"change" && o != u"at-once") || options.count(o) > 1)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -49,8 +59,9 @@ int main(int argc, char **argv)
             result = roundTripCase(root);
         else if (command == u"save" && (args.size() == 2 || option == u"list"))
             result = saveCase(root, option == u"list");
-        else if (command == u"search" && (args.size() == 2 || option == u"change"))
-            result = searchCase(root, option == u"change");
+        else if (command == u"search" && searchOptionsValid(args.mid(2)))
+            result = searchCase(root, args.contains(QStringLiteral("change")),
+                                args.contains(QStringLiteral("at-once")));
         else
             return usage();
         std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());

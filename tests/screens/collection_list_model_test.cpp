@@ -3,6 +3,7 @@
 #include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
 #include "support/test_util.h"
+#include "text/language.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -205,6 +206,67 @@ TEST(CollectionListModel, SearchFollowsEditsReferencesAndLanguage)
     c.notify(); // back to English
     expectPipelineRows(t);
     EXPECT_TRUE(t.model.recordIds().isEmpty());
+}
+
+TEST(CollectionListModel, SearchPreparedBetweenEventsFollowsSavesAndTheLanguage)
+{
+    ModelUnderTest t(u"cars"_s);
+    AppController &c = *t.controller;
+    for (int i = 0; i < 300; ++i)
+        addCar(c, u"c%1"_s.arg(i), u"Car %1"_s.arg(i), i % 3 ? u"Petrol"_s : u"Diesel"_s);
+    c.notify();
+    processEvents(); // the searched texts are made here
+    for (const QString &q : {u"car 1"_s, u"car 12"_s, u"car 1"_s, u"diesel"_s, u"ca"_s}) {
+        t.model.onSearchChanged(q);
+        expectPipelineRows(t);
+    }
+    addCar(c, u"c12"_s, u"Renamed"_s);
+    addCar(c, u"c400"_s, u"Car 1 new"_s);
+    c.notify();
+    processEvents();
+    t.model.onSearchChanged(u"car 1"_s);
+    expectPipelineRows(t);
+
+    // The language changes with no notification of the controller; the search follows it.
+    setLanguageSource([](QString code) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return code == u"de" ? std::optional<QByteArray>(R"({"Petrol": "Benzin"})") : std::nullopt;
+    });
+    t.model.onSearchChanged(u"benzin"_s);
+    EXPECT_EQ(t.model.count(), 0);
+    runTask(setLanguage(u"de"_s));
+    expectPipelineRows(t);
+    EXPECT_EQ(t.model.count(), 200);
+    setLanguageSource({});
+    resetLanguageState();
+    setTranslateHook({});
+}
+
+TEST(CollectionListModel, NarrowingAndWideningNewestFirst)
+{
+    ModelUnderTest t(u"people"_s);
+    for (int i = 0; i < 400; ++i)
+        addRecord(*t.controller, u"people"_s, u"p%1"_s.arg(i), {{u"name"_s, u"Name %1"_s.arg(i * 7)}});
+    t.controller->notify();
+    t.fetchAllRows();
+    for (const QString &q : {u"n"_s, u"name 1"_s, u"name 14"_s, u"name 1"_s, u"4"_s, u"name 2"_s, u""_s, u"7"_s}) {
+        t.model.onSearchChanged(q);
+        expectPipelineRows(t);
+        for (int r = 0; r < t.model.rowCount(); ++r)
+            ASSERT_EQ(t.model.data(t.model.index(r), CollectionListModel::RecordIdRole).toString(),
+                      t.model.recordIds()[r]);
+        t.fetchAllRows();
+    }
+
+    // A letter more only removes rows, one less only inserts them: the views keep the rest.
+    t.model.onSearchChanged(u"name 1"_s);
+    Spies spies(&t.model);
+    t.model.onSearchChanged(u"name 14"_s);
+    EXPECT_FALSE(spies.removed.isEmpty());
+    EXPECT_TRUE(spies.inserted.isEmpty() && spies.reset.isEmpty());
+    spies.clear();
+    t.model.onSearchChanged(u"name 1"_s);
+    EXPECT_FALSE(spies.inserted.isEmpty());
+    EXPECT_TRUE(spies.removed.isEmpty() && spies.reset.isEmpty());
 }
 
 TEST(CollectionListModel, NewestFirstSearchAndFilter)
