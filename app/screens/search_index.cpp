@@ -309,8 +309,8 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
     if (value.isNull())
         return;
     if (plan.way == Way::storedText) {
-        if (const QString *text = value.textPtr())
-            appendLowered(m_texts, *text);
+        if (value.isText())
+            appendLowered(m_texts, value.textView());
         else
             appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
         return;
@@ -340,7 +340,7 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
         lookUp(texts.ofDouble, std::bit_cast<quint64>(value.toDouble()));
         break;
     case Value::Kind::Text:
-        lookUp(texts.ofText, *value.textPtr());
+        lookUp(texts.ofText, value.text());
         break;
     default:
         appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
