@@ -39,7 +39,7 @@ DerivedIndex &DerivedIndex::of(const RecordStore &store)
             slot.reset(new DerivedIndex);
         if (slot->m_store == &store && slot->m_uid == store.uid()) {
             if (slot->m_generation != store.generation())
-                slot->bind(store);
+                slot->refresh(store);
             slot->m_lastUse = s.clock;
             return *slot;
         }
@@ -57,6 +57,43 @@ void DerivedIndex::bind(const RecordStore &store)
     m_store = &store;
     m_uid = store.uid();
     m_generation = store.generation();
+    m_resets = store.resets();
+}
+
+DerivedIndex::TableStamp DerivedIndex::stampOf(const QString &collection) const
+{
+    const Table *table = m_store->findTable(collection);
+    return {table, table ? table->generation() : 0};
+}
+
+void DerivedIndex::refresh(const RecordStore &store)
+{
+    // A reset frees the tables, and a new one may stand at a freed one's address; a change
+    // by another path may have touched any table.
+    if (store.resets() != m_resets) {
+        bind(store);
+        return;
+    }
+    m_generation = store.generation();
+    const bool dealsChanged = m_dealsStamp != stampOf(u"deals"_s);
+    if (m_dealsBuilt && dealsChanged) {
+        m_dealsBuilt = false;
+        m_activeDealsByCar.clear();
+        m_activeDealsByCustomer.clear();
+    }
+    if (m_costsBuilt && m_costsStamp != stampOf(u"costs"_s)) {
+        m_costsBuilt = false;
+        m_refurbByCar.clear();
+    }
+    if (m_paymentsBuilt && m_paymentsStamp != stampOf(u"payments"_s)) {
+        m_paymentsBuilt = false;
+        m_receivedByDeal.clear();
+    }
+    // Which cars are on hand follows the deals as well as the cars.
+    if (m_leadMatchBuilt && (dealsChanged || m_carsStamp != stampOf(u"cars"_s))) {
+        m_leadMatchBuilt = false;
+        m_leadMatch = LeadMatchIndex();
+    }
 }
 
 void DerivedIndex::clear()
@@ -72,6 +109,7 @@ void DerivedIndex::clear()
 void DerivedIndex::buildDeals()
 {
     m_dealsBuilt = true;
+    m_dealsStamp = stampOf(u"deals"_s);
     const Table *deals = m_store->findTable(u"deals"_s);
     if (!deals)
         return;
@@ -88,6 +126,7 @@ void DerivedIndex::buildDeals()
 void DerivedIndex::buildCosts()
 {
     m_costsBuilt = true;
+    m_costsStamp = stampOf(u"costs"_s);
     const Table *costs = m_store->findTable(u"costs"_s);
     if (!costs)
         return;
@@ -99,6 +138,7 @@ void DerivedIndex::buildCosts()
 void DerivedIndex::buildPayments()
 {
     m_paymentsBuilt = true;
+    m_paymentsStamp = stampOf(u"payments"_s);
     const Table *payments = m_store->findTable(u"payments"_s);
     if (!payments)
         return;
@@ -110,6 +150,7 @@ void DerivedIndex::buildPayments()
 void DerivedIndex::buildLeadMatch()
 {
     m_leadMatchBuilt = true;
+    m_carsStamp = stampOf(u"cars"_s);
     const Table *cars = m_store->findTable(u"cars"_s);
     if (!cars)
         return;

@@ -45,8 +45,18 @@ public:
     const LeadMatchIndex &leadMatch();
 
 private:
+    // A table as a part of the index last saw it: a part is built again only when one of
+    // the tables it reads has changed since.
+    struct TableStamp {
+        const Table *table = nullptr;
+        quint64 generation = 0;
+        bool operator==(const TableStamp &) const = default;
+    };
+    TableStamp stampOf(const QString &collection) const;
+
     DerivedIndex() = default;
     void bind(const RecordStore &store);
+    void refresh(const RecordStore &store);
     void clear();
     void buildDeals();
     void buildCosts();
@@ -56,7 +66,9 @@ private:
     const RecordStore *m_store = nullptr;
     quint64 m_uid = 0;
     quint64 m_generation = 0;
+    quint64 m_resets = 0;
     quint64 m_lastUse = 0;
+    TableStamp m_dealsStamp, m_costsStamp, m_paymentsStamp, m_carsStamp;
 
     bool m_dealsBuilt = false;
     QHash<QString, QList<const Record *>> m_activeDealsByCar;

@@ -89,4 +89,5 @@ void RecordStore::reset()
     dirty.clear();
     idSequence = 0;
     ++m_generation;
+    ++m_resets;
 }

@@ -115,10 +115,17 @@ public:
     // can tell when to rebuild.
     quint64 generation() const { return m_generation; }
     // For writers that change the store's fields by other paths (sync applying documents).
-    void touch() { ++m_generation; }
+    // Everything derived from the store is made again.
+    void touch()
+    {
+        ++m_generation;
+        ++m_resets;
+    }
     // Unique for the process: caches keyed by a store never mistake a new store at a
     // freed one's address for the old one.
     quint64 uid() const { return m_uid; }
+    // Counts the resets, which free every table, and the changes made by other paths.
+    quint64 resets() const { return m_resets; }
 
     void reset();
 
@@ -128,6 +135,7 @@ private:
     Values m_settings;
     Counters m_counters;
     quint64 m_generation = 0;
+    quint64 m_resets = 0;
     const quint64 m_uid = nextUid();
     static quint64 nextUid();
 };

@@ -62,6 +62,25 @@ TEST_F(DealershipTest, DerivedValuesFollowEveryChange)
     EXPECT_EQ(carsBoughtColumn(customer, store), 0);
 }
 
+// A change to one table leaves the parts built from other tables as they are, and a reset
+// of the store, whose new tables may reach the same counts of changes, builds all again.
+TEST_F(DealershipTest, PartsFollowTheirOwnTablesAndAReset)
+{
+    Record car = put(u"cars"_s, u"car"_s, {{u"title"_s, u"Civic"_s}, {u"make"_s, u"Honda"_s}, {u"cost"_s, 100.0}});
+    put(u"costs"_s, u"k"_s, {{u"car"_s, u"car"_s}, {u"amount"_s, 50.0}});
+    EXPECT_EQ(carTotalCost(car, store), 150.0);
+    car.set(u"cost"_s, 200.0);
+    store.putRecord(car);
+    EXPECT_EQ(carTotalCost(car, store), 250.0);
+
+    store.reset();
+    car = put(u"cars"_s, u"car"_s, {{u"title"_s, u"Civic"_s}, {u"cost"_s, 100.0}});
+    put(u"costs"_s, u"k"_s, {{u"car"_s, u"car"_s}, {u"amount"_s, 70.0}});
+    EXPECT_EQ(carTotalCost(car, store), 170.0);
+    store.touch();
+    EXPECT_EQ(carTotalCost(car, store), 170.0);
+}
+
 // A new store is never mistaken for an earlier one, even at the same address and with
 // the same number of changes.
 TEST_F(DealershipTest, FreshStoreGetsFreshValues)
