@@ -38,7 +38,7 @@ bool fail(JsonCursor &cursor, DocumentReadNotes *notes, const QString &why = {})
 }
 
 // The members of the object just opened, up to its end.
-bool readMembers(JsonCursor &cursor, Values &values, std::optional<Value> *id, DocumentReadNotes *notes)
+bool readMembers(JsonCursor &cursor, Values &values, DocumentReadNotes *notes)
 {
     for (;;) {
         Event e = cursor.next();
@@ -50,10 +50,7 @@ bool readMembers(JsonCursor &cursor, Values &values, std::optional<Value> *id, D
         Value v;
         if (!readValue(cursor, cursor.next(), v))
             return fail(cursor, notes);
-        if (id && key == u"id")
-            *id = std::move(v);
-        else
-            values.set(key, std::move(v));
+        values.set(key, std::move(v));
     }
 }
 
@@ -173,10 +170,11 @@ bool startsWithByteOrderMark(const QByteArray &utf8)
 {
     return utf8.startsWith("\xEF\xBB\xBF");
 }
-} // namespace
 
-std::optional<QList<Record>> readCollectionRecords(const QString &collection, const QByteArray &utf8,
-                                                   DocumentReadNotes *notes)
+// A cursor past the document's opening token, when that is the one the document must
+// start with; nothing (with the reason noted) otherwise.
+std::optional<JsonCursor> openDocument(const QByteArray &utf8, Event opening, const char *wrongShape,
+                                       DocumentReadNotes *notes)
 {
     if (startsWithByteOrderMark(utf8)) {
         if (notes)
@@ -184,18 +182,38 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
         return std::nullopt;
     }
     JsonCursor cursor(utf8.constData(), utf8.constData() + utf8.size());
-    Event e = cursor.next();
-    if (e != Event::StartArray) {
-        if (e != Event::Error && notes)
-            notes->error = QStringLiteral("not a list of records");
-        if (e == Event::Error)
-            fail(cursor, notes);
+    const Event e = cursor.next();
+    if (e == opening)
+        return cursor;
+    if (e == Event::Error)
+        fail(cursor, notes);
+    else if (notes)
+        notes->error = QString::fromLatin1(wrongShape);
+    return std::nullopt;
+}
+
+// Nothing may follow the document's value.
+bool closeDocument(JsonCursor &cursor, DocumentReadNotes *notes)
+{
+    if (cursor.next() != Event::End)
+        return fail(cursor, notes);
+    if (notes)
+        notes->numbersOutOfRange = cursor.numbersOutOfRange();
+    return true;
+}
+} // namespace
+
+std::optional<QList<Record>> readCollectionRecords(const QString &collection, const QByteArray &utf8,
+                                                   DocumentReadNotes *notes)
+{
+    std::optional<JsonCursor> opened = openDocument(utf8, Event::StartArray, "not a list of records", notes);
+    if (!opened)
         return std::nullopt;
-    }
+    JsonCursor &cursor = *opened;
     QList<Record> records;
     RecordBuilder builder;
     for (;;) {
-        e = cursor.next();
+        const Event e = cursor.next();
         if (e == Event::EndArray)
             break;
         if (e == Event::StartObject) {
@@ -212,39 +230,18 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
         if (notes)
             ++notes->skippedElements;
     }
-    if (cursor.next() != Event::End) {
-        fail(cursor, notes);
+    if (!closeDocument(cursor, notes))
         return std::nullopt;
-    }
-    if (notes)
-        notes->numbersOutOfRange = cursor.numbersOutOfRange();
     return records;
 }
 
 std::optional<Values> readObjectDocument(const QByteArray &utf8, DocumentReadNotes *notes)
 {
-    if (startsWithByteOrderMark(utf8)) {
-        if (notes)
-            notes->error = QStringLiteral("starts with a byte-order mark");
+    std::optional<JsonCursor> opened = openDocument(utf8, Event::StartObject, "not an object", notes);
+    if (!opened)
         return std::nullopt;
-    }
-    JsonCursor cursor(utf8.constData(), utf8.constData() + utf8.size());
-    const Event e = cursor.next();
-    if (e != Event::StartObject) {
-        if (e == Event::Error)
-            fail(cursor, notes);
-        else if (notes)
-            notes->error = QStringLiteral("not an object");
-        return std::nullopt;
-    }
     Values values;
-    if (!readMembers(cursor, values, nullptr, notes))
+    if (!readMembers(*opened, values, notes) || !closeDocument(*opened, notes))
         return std::nullopt;
-    if (cursor.next() != Event::End) {
-        fail(cursor, notes);
-        return std::nullopt;
-    }
-    if (notes)
-        notes->numbersOutOfRange = cursor.numbersOutOfRange();
     return values;
 }
