@@ -3,7 +3,7 @@
 
 #include "model/accessors.h"
 #include "screens/collection_list_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include <benchmark/benchmark.h>
 

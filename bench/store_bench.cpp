@@ -5,7 +5,7 @@
 
 #include "model/accessors.h"
 #include "model/async.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/data_folder.h"
 #include "store/document_write_queue.h"
 #include "store/load_store.h"

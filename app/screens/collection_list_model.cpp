@@ -4,7 +4,7 @@
 #include "screens/collection_menu_actions.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "text/language.h"
 #include "text/translate.h"
 

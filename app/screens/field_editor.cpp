@@ -1,7 +1,7 @@
 #include "screens/field_editor.h"
 
 #include "text/lenient_parse.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 

@@ -7,7 +7,7 @@
 #include "screens/print_hook.h"
 #include "screens/record_form_model.h"
 #include "screens/table_card_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/record_operations.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"

@@ -2,7 +2,7 @@
 
 #include "model/async.h"
 #include "screens/page_host.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/record_operations.h"
 #include "text/translate.h"
 

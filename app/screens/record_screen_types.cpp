@@ -5,7 +5,7 @@
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "screens/table_card_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
 #include "screens/table_card_model.h"
 
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 

@@ -5,7 +5,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/system_appearance.h"
 #include "screens/action_form_hook.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/app_root.h"
 #include "store/document_write_queue.h"
 #include "store/record_operations.h"

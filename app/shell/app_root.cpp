@@ -4,7 +4,7 @@
 #include "screens/screen_types.h"
 
 #include "model/definitions.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/home_view_model.h"
 
 #include <QQmlEngine>

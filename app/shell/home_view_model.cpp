@@ -1,7 +1,7 @@
 #include "shell/home_view_model.h"
 
 #include "model/definitions.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/load_store.h"
 #include "text/translate.h"
 #include "ui/translator_bridge.h"

@@ -1,7 +1,7 @@
 #include "store/document_write_queue.h"
 
 #include "model/json.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/data_folder.h"
 
 #include <QCoroFuture>

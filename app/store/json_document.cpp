@@ -1,6 +1,6 @@
 #include "store/json_document.h"
 
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 QCoro::Task<std::optional<QByteArray>> readJsonDocumentBytes(DataFolder &folder, QString storeName)
 {

@@ -3,7 +3,7 @@
 #include "model/accessors.h"
 #include "model/async.h"
 #include "model/record_store.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/collection_reader.h"
 #include "text/language.h"
 #include "text/translate.h"

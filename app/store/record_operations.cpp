@@ -2,7 +2,7 @@
 
 #include "model/accessors.h"
 #include "model/async.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/document_write_queue.h"
 #include "sync/sync_service.h"
 #include "text/translate.h"

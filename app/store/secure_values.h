@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/secure_store.h"
+#include "store/secure_store.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "sync/sync_service.h"
 
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 SyncService &createSyncService(AppController *controller)
 {

@@ -1,6 +1,6 @@
 #include "text/language.h"
 
-#include "platform/secure_store.h"
+#include "store/secure_store.h"
 #include "text/translate.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "text/value_formatter.h"
 
 #include "model/accessors.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "text/translate.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 
 #include "dealership/dealership_definition.h"
 #include "model/clock.h"
-#include "platform/secure_store.h"
+#include "store/secure_store.h"
 #include "screens/collection_list_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/document_write_queue.h"
 #include "store/record_operations.h"
 

@@ -1,7 +1,7 @@
 #include "dealership_folder.h"
 
 #include "model/accessors.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include <QDate>
 #include <QDateTime>

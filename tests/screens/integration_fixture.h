@@ -8,7 +8,7 @@
 // definition, with its store loaded from a temporary data folder, offscreen. Every test
 // gets a fresh, empty folder; any QML warning fails the test.
 
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include <QQuickView>
 #include <QStringList>

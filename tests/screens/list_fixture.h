@@ -5,7 +5,7 @@
 // computed column that is).
 
 #include "model/definitions.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include <QHash>
 

@@ -8,7 +8,7 @@
 #include "model/accessors.h"
 #include "screens/page_host.h"
 #include "screens/page_model.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "text/value_formatter.h"
 
 #include <QCoroTimer>

@@ -10,7 +10,7 @@
 #include "screens/record_form_model.h"
 #include "model/record_store.h"
 #include "platform/system_appearance.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/app_root.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_setup.h"

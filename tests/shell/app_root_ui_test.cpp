@@ -1,4 +1,4 @@
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/ui_fixture.h"
 #include "support/test_util.h"
 #include "text/translate.h"

@@ -1,6 +1,6 @@
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/app_main.h"
 #include "store/data_folder.h"
 #include "store/document_write_queue.h"

@@ -1,4 +1,4 @@
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/home_view_model.h"
 #include "shell/ui_fixture.h"
 

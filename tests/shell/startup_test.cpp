@@ -1,5 +1,5 @@
 #include "screens/action_form_hook.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/app_main.h"
 #include "support/test_util.h"
 #include "text/translate.h"

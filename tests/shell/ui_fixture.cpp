@@ -1,7 +1,7 @@
 #include "shell/ui_fixture.h"
 
 #include "platform/system_appearance.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "shell/app_root.h"
 #include "support/test_util.h"
 #include "ui/ui_theme.h"

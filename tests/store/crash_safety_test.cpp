@@ -7,7 +7,7 @@
 
 #include "dealership/dealership_definition.h"
 #include "model/accessors.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/data_folder.h"
 #include "store/load_store.h"
 #include "support/test_util.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/definitions.h"
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 #include "store/data_folder.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "platform/secure_store.h"
+#include "store/secure_store.h"
 #include "shell/app_main.h"
 
 #include <gtest/gtest.h>

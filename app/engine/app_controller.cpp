@@ -1,4 +1,4 @@
-#include "shell/app_controller.h"
+#include "engine/app_controller.h"
 
 #include "model/async.h"
 #include "store/load_store.h"
