@@ -12,7 +12,7 @@ AppController *running = nullptr;
 extern "C" Q_DECL_EXPORT int tarnwell_app_main(QQuickView *view)
 {
     try {
-        running = appMain(view);
+        running = appMain(view)->controller();
         return 0;
     } catch (const std::exception &e) {
         qCritical("Tarnwell could not start: %s", e.what());

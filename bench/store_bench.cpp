@@ -103,12 +103,12 @@ Record car(RecordStore &store, int i)
 // One data folder with the full cars document on disk, shared by every benchmark.
 struct Fixture {
     QTemporaryDir root;
+    DataRootScope dataRoot{root.path()};
     std::unique_ptr<AppController> controller;
     QByteArray carsDocument;
 
     Fixture()
     {
-        setDataRootOverride(root.path());
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), definition());
         for (int i = 0; i < carCount; ++i)

@@ -1,9 +1,22 @@
 #include "engine/app_controller.h"
 
 #include "model/async.h"
+#include "store/document_write_queue.h"
 #include "store/load_store.h"
+#include "sync/sync_service.h"
 
-AppController::AppController(QObject *parent) : QObject(parent) {}
+AppController::AppController(QObject *parent) : QObject(parent)
+{
+    // Sync scheduling follows what was written; persist knows nothing of sync.
+    connect(this, &AppController::persisted, this, [this] { scheduleSyncAfterChange(this); });
+}
+
+DocumentWriteQueue &AppController::writeQueue()
+{
+    if (!m_writeQueue)
+        m_writeQueue = new DocumentWriteQueue(this);
+    return *m_writeQueue;
+}
 
 AppController::~AppController() = default;
 

@@ -9,10 +9,13 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
+
+class DocumentWriteQueue;
 
 // The application state every screen shares. Notifies its listeners (changed()) after
 // loading, after every persist and when the sync state or the language changes.
@@ -42,8 +45,16 @@ public:
     // Calls every listener.
     void notify() { Q_EMIT changed(); }
 
+    // The queue every document write of this controller goes through.
+    DocumentWriteQueue &writeQueue();
+
 Q_SIGNALS:
     void changed();
+    // After persist wrote the documents of these dirty keys.
+    void persisted(const QStringList &keys);
+
+private:
+    DocumentWriteQueue *m_writeQueue = nullptr;
 };
 
 // Gives every field of a new controller its value at creation.

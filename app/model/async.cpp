@@ -37,10 +37,7 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString what)
 }
 } // namespace
 
-void setFailureReporter(FailureReporter r)
-{
-    reporter() = std::move(r);
-}
+FailureReporterScope::FailureReporterScope(FailureReporter r) : ScopedOverride(reporter(), std::move(r)) {}
 
 void reportFailure(const QString &message)
 {

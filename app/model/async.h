@@ -2,6 +2,8 @@
 
 // Coroutine helpers shared by every subsystem.
 
+#include "model/scoped_override.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -13,8 +15,12 @@ QCoro::Task<> yieldToEventLoop();
 // Where failures that nobody awaits are reported: logged always, and shown to the user
 // once the UI has installed its reporter (a snackbar).
 using FailureReporter = std::function<void(const QString &message)>;
-void setFailureReporter(FailureReporter reporter);
 void reportFailure(const QString &message);
+// Shows reported failures through the reporter while the scope lives.
+class FailureReporterScope : ScopedOverride<FailureReporter> {
+public:
+    explicit FailureReporterScope(FailureReporter reporter);
+};
 
 // Runs a task that nothing waits for. Any exception it raises is caught, logged and
 // reported, so none reaches the event loop. `what` names the work in the log.

@@ -15,15 +15,12 @@ QDateTime Clock::now()
     return override() ? override()() : QDateTime::currentDateTime();
 }
 
-void Clock::set(NowFunction now)
+Clock::NowFunction Clock::fixedAt(const QDateTime &at)
 {
-    override() = std::move(now);
+    return [at] { return at; };
 }
 
-void Clock::setFixed(const QDateTime &at)
-{
-    override() = [at] { return at; };
-}
+Clock::Scope::Scope(NowFunction now) : ScopedOverride(override(), std::move(now)) {}
 
 qint64 Clock::nowMicrosSinceEpoch()
 {

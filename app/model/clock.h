@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/scoped_override.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -9,8 +11,12 @@
 namespace Clock {
 using NowFunction = std::function<QDateTime()>;
 QDateTime now();
-void set(NowFunction now); // an empty function restores the system clock
-// Sets a fixed local date-time (for tests).
-void setFixed(const QDateTime &at);
+// A clock that always says the local date-time given (tests, benchmarks).
+NowFunction fixedAt(const QDateTime &at);
+// Replaces the system clock while it lives; an empty function means the system clock.
+class Scope : ScopedOverride<NowFunction> {
+public:
+    explicit Scope(NowFunction now);
+};
 qint64 nowMicrosSinceEpoch();
 } // namespace Clock

@@ -13,21 +13,10 @@ public:
             qWarning().noquote() << "Could not open a" << url.scheme() << "link";
     }
 };
-
-UrlLauncher *&installed()
-{
-    static UrlLauncher *l = nullptr;
-    return l;
-}
 } // namespace
 
-UrlLauncher &urlLauncher()
+UrlLauncher &systemUrlLauncher()
 {
     static SystemUrlLauncher system;
-    return installed() ? *installed() : system;
-}
-
-void setUrlLauncher(UrlLauncher *launcher)
-{
-    installed() = launcher;
+    return system;
 }

@@ -9,7 +9,5 @@ public:
     virtual void openUrl(const QUrl &url) = 0;
 };
 
-// The process-wide launcher; the system one unless a test installs its own.
-UrlLauncher &urlLauncher();
-// Installs a launcher (not owned); nullptr restores the system one.
-void setUrlLauncher(UrlLauncher *launcher);
+// The system's launcher.
+UrlLauncher &systemUrlLauncher();

@@ -9,12 +9,6 @@
 #include <memory>
 
 namespace {
-ActionFormHook &hook()
-{
-    static ActionFormHook h;
-    return h;
-}
-
 // Only keeps the map as the form's result; never refuses.
 QCoro::Task<> keepActionFormValues(std::shared_ptr<std::optional<Values>> kept, Values values)
 {
@@ -22,16 +16,6 @@ QCoro::Task<> keepActionFormValues(std::shared_ptr<std::optional<Values>> kept, 
     co_return;
 }
 } // namespace
-
-void setActionFormHook(ActionFormHook h)
-{
-    hook() = std::move(h);
-}
-
-const ActionFormHook &actionFormHook()
-{
-    return hook();
-}
 
 QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionFormRequest request)
 {

@@ -21,7 +21,5 @@ struct ActionFormRequest {
 // Opens a form page and completes with the submitted values, or nothing when cancelled.
 using ActionFormHook = std::function<QCoro::Task<std::optional<Values>>(QObject *context, ActionFormRequest request)>;
 
-void setActionFormHook(ActionFormHook hook);
-const ActionFormHook &actionFormHook();
-// The entry the application installs at start-up.
+// The form the application opens for an action: a form page on the page host.
 QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionFormRequest request);

@@ -4,6 +4,7 @@
 #include "screens/collection_menu_actions.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
+#include "screens/screen_services.h"
 #include "engine/app_controller.h"
 #include "text/language.h"
 #include "text/translate.h"
@@ -308,8 +309,8 @@ void CollectionListModel::onMoreMenuSelected(const QString &value)
     if (!m_controller)
         return;
     const CollectionMenuAction action = collectionMenuActionOf(value);
-    const CollectionMenuHook &hook = action == CollectionMenuAction::importFile  ? importCollectionHook()
-                                     : action == CollectionMenuAction::exportCsv ? exportCollectionHook()
+    const CollectionMenuHook &hook = action == CollectionMenuAction::importFile  ? screenServices().importCollection
+                                     : action == CollectionMenuAction::exportCsv ? screenServices().exportCollection
                                                                                  : CollectionMenuHook();
     if (!hook)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The "More" menu of a collection screen. Import and export are started through hooks
-// that the exchange code installs; until then choosing them does nothing.
+// The "More" menu of a collection screen. Import and export are started through the
+// screen services' hooks; while they are empty choosing them does nothing.
 
 #include <QCoroTask>
 #include <QString>
@@ -20,7 +20,3 @@ CollectionMenuAction collectionMenuActionOf(const QString &value);
 // its outcome itself.
 using CollectionMenuHook = std::function<QCoro::Task<>(QObject *context, AppController *controller, QString collectionKey)>;
 
-void setImportCollectionHook(CollectionMenuHook hook);
-void setExportCollectionHook(CollectionMenuHook hook);
-const CollectionMenuHook &importCollectionHook();
-const CollectionMenuHook &exportCollectionHook();

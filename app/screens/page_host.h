@@ -24,6 +24,5 @@ public:
     virtual QCoro::Task<bool> confirm(QString title, QString text, QString cancelLabel, QString confirmLabel) = 0;
 };
 
-// The application's one page host; installed by the home screen (tests install a fake).
+// The application's one page host, from the screen services (tests install a fake).
 PageHost *pageHost();
-void setPageHost(PageHost *host);

@@ -3,24 +3,6 @@
 #include "screens/page_host.h"
 #include "text/translate.h"
 
-namespace {
-PageHost *&installedHost()
-{
-    static PageHost *h = nullptr;
-    return h;
-}
-} // namespace
-
-PageHost *pageHost()
-{
-    return installedHost();
-}
-
-void setPageHost(PageHost *host)
-{
-    installedHost() = host;
-}
-
 PageModel::PageModel(AppController *controller, PageHost *host, QObject *parent)
     : QObject(parent), m_controller(controller), m_host(host)
 {

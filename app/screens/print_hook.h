@@ -12,5 +12,3 @@ struct PrintableDocument;
 // subsystem at start-up. Without one the document is not printed.
 using PrintDocumentFunction = std::function<QCoro::Task<>(AppController *, std::shared_ptr<PrintableDocument>)>;
 
-void setPrintDocumentFunction(PrintDocumentFunction print);
-const PrintDocumentFunction &printDocumentFunction();

@@ -11,11 +11,7 @@ void QuickPageHost::pushPage(PageModel *page)
     Q_EMIT pagePushed(page);
 }
 
-QuickPageHost::~QuickPageHost()
-{
-    if (pageHost() == this)
-        setPageHost(nullptr);
-}
+QuickPageHost::~QuickPageHost() = default;
 
 void QuickPageHost::popPage(PageModel *page)
 {

@@ -4,8 +4,8 @@
 #include "platform/url_launcher.h"
 #include "screens/collection_pipeline.h"
 #include "screens/page_host.h"
-#include "screens/print_hook.h"
 #include "screens/record_form_model.h"
+#include "screens/screen_services.h"
 #include "screens/table_card_model.h"
 #include "engine/app_controller.h"
 #include "store/record_operations.h"
@@ -416,7 +416,7 @@ QCoro::Task<> RecordDetailModel::printRecordDocument(int documentIndex)
         co_return;
     QPointer<RecordDetailModel> self(this);
     AppController *c = controller();
-    const PrintDocumentFunction print = printDocumentFunction();
+    const PrintDocumentFunction print = screenServices().printDocument;
     QString failure;
     try {
         std::shared_ptr<PrintableDocument> document = m_collection->documents[documentIndex].build(*m_record, *c->store);
@@ -437,7 +437,8 @@ void RecordDetailModel::openReminder()
 {
     if (!m_reminder)
         return;
-    urlLauncher().openUrl(QUrl::fromEncoded(reminderLink(*m_reminder), QUrl::StrictMode));
+    UrlLauncher *launcher = screenServices().urlLauncher;
+    (launcher ? *launcher : systemUrlLauncher()).openUrl(QUrl::fromEncoded(reminderLink(*m_reminder), QUrl::StrictMode));
 }
 
 void RecordDetailModel::addChild(const QString &childCollection)

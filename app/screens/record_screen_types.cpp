@@ -5,11 +5,10 @@
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "screens/table_card_model.h"
-#include "engine/app_controller.h"
 
 #include <QQmlEngine>
 
-void registerRecordScreenTypes(AppController *controller)
+void registerRecordScreenTypes(QuickPageHost *host)
 {
     const char *module = "Tarnwell.Screens";
     const QString reason = QStringLiteral("Made by the record screens");
@@ -18,7 +17,5 @@ void registerRecordScreenTypes(AppController *controller)
     qmlRegisterUncreatableType<FieldEditor>(module, 1, 0, "FieldEditor", reason);
     qmlRegisterUncreatableType<RecordDetailModel>(module, 1, 0, "RecordDetailModel", reason);
     qmlRegisterUncreatableType<TableCardModel>(module, 1, 0, "TableCardModel", reason);
-    auto *host = new QuickPageHost(controller, controller);
-    setPageHost(host);
     qmlRegisterSingletonInstance(module, 1, 0, "RecordPages", host);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-class AppController;
+class QuickPageHost;
 
-// Registers the record screens' QML types and installs the QML page host, which QML reaches
-// as the singleton RecordPages of module Tarnwell.Screens.
-void registerRecordScreenTypes(AppController *controller);
+// Registers the record screens' QML types and the page host, which QML reaches as the
+// singleton RecordPages of module Tarnwell.Screens.
+void registerRecordScreenTypes(QuickPageHost *host);

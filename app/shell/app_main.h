@@ -1,22 +1,17 @@
 #pragma once
 
+#include "shell/app_services.h"
+
 #include <chrono>
-#include <functional>
-#include <memory>
 
 class AppController;
 class QQuickView;
-class SecureStore;
 
-// The application's entry: builds the process-wide objects, starts loading without
-// waiting for it, installs the global hooks and puts the root view into the host's
-// window. Returns the controller, which lives until the process ends.
-AppController *appMain(QQuickView *view);
-
-// Makes the secure store appMain installs: the user's keyring unless replaced. Test
-// programs replace it so that they never reach the real keyring.
-using SecureStoreMaker = std::function<std::unique_ptr<SecureStore>()>;
-void setSecureStoreMaker(SecureStoreMaker maker);
+// The application's entry: builds the composition root (which starts loading without
+// waiting for it) and puts the root view into the host's window. The services, and the
+// controller they own, live until the process ends. Tests pass engine services of their
+// own so that nothing reaches the user's keyring.
+AppServices *appMain(QQuickView *view, EngineServices engine = AppServices::platformEngineServices());
 
 // How long the program waits at exit for the documents still being written.
 inline constexpr std::chrono::seconds exitWriteLimit{10};

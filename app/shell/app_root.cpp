@@ -14,11 +14,11 @@ QString appWindowTitle(const AppDefinition &definition)
     return definition.displayName + QStringLiteral(" \u2013 velmora");
 }
 
-void registerShellQml(AppController *controller)
+void registerShellQml(AppController *controller, QuickPageHost *pages)
 {
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
     qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
     // The pages the home screen shows.
     registerScreenTypes();
-    registerRecordScreenTypes(controller);
+    registerRecordScreenTypes(pages);
 }

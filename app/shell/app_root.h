@@ -4,6 +4,7 @@
 #include <QUrl>
 
 class AppController;
+class QuickPageHost;
 struct AppDefinition;
 
 // "Tarnwell – velmora": the display name and the maker.
@@ -15,6 +16,6 @@ inline QUrl appRootUrl()
 }
 
 // Registers the controller as the QML singleton `App`, the shell's view-model types and
-// the screens' types.
+// the screens' types with the page host the screens show their pages on.
 // Call once per process.
-void registerShellQml(AppController *controller);
+void registerShellQml(AppController *controller, QuickPageHost *pages);

@@ -139,10 +139,7 @@ DataFolder createDataFolder(const QString &appId)
     return DataFolder{checkStoreName(appId), std::nullopt};
 }
 
-void setDataRootOverride(const QString &path)
-{
-    dataRootOverride() = path;
-}
+DataRootScope::DataRootScope(QString path) : ScopedOverride(dataRootOverride(), std::move(path)) {}
 
 QCoro::Task<QString> dataDirectory(DataFolder &folder)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/scoped_override.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QFile>
@@ -38,8 +40,12 @@ public:
 QString checkStoreName(const QString &name);
 DataFolder createDataFolder(const QString &appId);
 
-// Replaces the platform's application-support folder (tests); an empty path restores it.
-void setDataRootOverride(const QString &path);
+// Puts the data folders under the path instead of the platform's application-support
+// folder while the scope lives (tests, benchmarks); an empty path means the platform's.
+class DataRootScope : ScopedOverride<QString> {
+public:
+    explicit DataRootScope(QString path);
+};
 
 // The folder's directory, created with its parents on first use and cached after the
 // first success.

@@ -59,13 +59,6 @@ struct DocumentWriteQueue::Turn {
 
 DocumentWriteQueue::DocumentWriteQueue(AppController *controller) : QObject(controller), m_controller(controller) {}
 
-DocumentWriteQueue &DocumentWriteQueue::of(AppController *controller)
-{
-    if (auto *queue = controller->findChild<DocumentWriteQueue *>(QString(), Qt::FindDirectChildrenOnly))
-        return *queue;
-    return *new DocumentWriteQueue(controller);
-}
-
 void DocumentWriteQueue::release()
 {
     if (m_waiting.empty()) {

@@ -25,9 +25,6 @@ class DocumentWriteQueue : public QObject {
 public:
     explicit DocumentWriteQueue(AppController *controller);
 
-    // The queue of the controller, made at its first use.
-    static DocumentWriteQueue &of(AppController *controller);
-
     // Writes the document of one dirty key ("_settings", "_counters" or a collection key).
     QCoro::Task<> write(QString key);
 

@@ -4,12 +4,10 @@
 #include "model/async.h"
 #include "engine/app_controller.h"
 #include "store/document_write_queue.h"
-#include "sync/sync_service.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
 #include <QSet>
-#include <QTimer>
 
 #include <exception>
 
@@ -26,19 +24,6 @@ bool isChildReference(const RecordReference &ref, const QString &parentCollectio
 QString identity(const Record &record)
 {
     return record.collection + QLatin1Char('\n') + record.id;
-}
-
-void restartSyncDebounce(AppController *controller)
-{
-    if (!controller->syncDebounceTimer) {
-        auto *timer = new QTimer(controller);
-        timer->setSingleShot(true);
-        timer->setInterval(syncDebounceDelay);
-        QObject::connect(timer, &QTimer::timeout, controller,
-                         [controller] { detach(syncNow(controller), QStringLiteral("Sync")); });
-        controller->syncDebounceTimer = timer;
-    }
-    controller->syncDebounceTimer->start(); // a pending one starts over
 }
 
 // Puts keys back in front of the marks made meanwhile, keeping their order.
@@ -70,7 +55,7 @@ QCoro::Task<> persist(AppController *controller)
 {
     const QStringList keys = controller->store->dirty.keys();
     controller->store->dirty.clear();
-    DocumentWriteQueue &queue = DocumentWriteQueue::of(controller);
+    DocumentWriteQueue &queue = controller->writeQueue();
     // One document that cannot be written never holds back the others.
     QStringList failed;
     QStringList reasons;
@@ -93,9 +78,8 @@ QCoro::Task<> persist(AppController *controller)
         throw UserError(translate(QStringLiteral("Your changes could not be saved: {error}"),
                                   {{QStringLiteral("error"), reasons.join(QStringLiteral("; "))}}));
     }
-    if (!keys.isEmpty() && !controller->applyingRemote && controller->syncService
-        && controller->syncService->isSyncOn())
-        restartSyncDebounce(controller);
+    if (!keys.isEmpty())
+        Q_EMIT controller->persisted(keys);
     controller->notify();
 }
 

@@ -6,12 +6,8 @@
 
 #include <QCoroTask>
 
-#include <chrono>
 
 class AppController;
-
-// A burst of local changes leads to one sync this long after the last of them.
-inline constexpr std::chrono::seconds syncDebounceDelay{8};
 
 // Draws the number of a new numbered record, checks required fields and the collection's
 // rule, stores the record and persists. Throws UserError when a check fails. `record` is
@@ -25,7 +21,7 @@ QCoro::Task<Record> saveRecord(AppController *controller, Record &record);
 QCoro::Task<> deleteRecord(AppController *controller, Record record);
 
 // Writes every document marked changed, one after another, in the order they were marked,
-// restarts the sync debounce and notifies. A failed write puts the failed document and
+// tells the controller's listeners what was persisted and notifies. A failed write puts the failed document and
 // every one not yet written back at the front of the marks and throws UserError.
 QCoro::Task<> persist(AppController *controller);
 

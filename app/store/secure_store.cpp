@@ -43,7 +43,4 @@ SecureStore &secureStore()
     return *holder();
 }
 
-void setSecureStore(std::unique_ptr<SecureStore> store)
-{
-    holder() = std::move(store);
-}
+SecureStoreScope::SecureStoreScope(std::unique_ptr<SecureStore> store) : ScopedOverride(holder(), std::move(store)) {}

@@ -3,6 +3,8 @@
 // The platform's secure key-value store for the current user, behind one small interface:
 // the keyring (QtKeychain) in the application, an in-memory store in tests.
 
+#include "model/scoped_override.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
@@ -30,7 +32,11 @@ public:
     bool failWrites = false; // every write throws
 };
 
-// The process-wide secure store; the application entry installs the keyring one, tests
-// install a MemorySecureStore. Until one is installed a MemorySecureStore is used.
+// The process-wide secure store; the composition root installs the keyring one, tests
+// a MemorySecureStore. Until one is installed a MemorySecureStore is used.
 SecureStore &secureStore();
-void setSecureStore(std::unique_ptr<SecureStore> store);
+// Makes the store (owned) the secure store while the scope lives.
+class SecureStoreScope : ScopedOverride<std::unique_ptr<SecureStore>> {
+public:
+    explicit SecureStoreScope(std::unique_ptr<SecureStore> store);
+};

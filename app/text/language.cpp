@@ -2,6 +2,7 @@
 
 #include "store/secure_store.h"
 #include "text/translate.h"
+#include "text/translation_slots.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,7 +75,6 @@ TranslationTable parseTable(const QByteArray &bytes)
 QCoro::Task<bool> loadNewest(QString code)
 {
     Translator &t = translator();
-    setTranslateHook(translateWithTable);
     const quint64 request = ++t.lastRequest;
     const QString resolved = resolveLanguage(code).code;
     TranslationTable table;
@@ -91,7 +91,7 @@ QCoro::Task<bool> loadNewest(QString code)
     if (request != t.lastRequest)
         co_return false;
     // The table and the code change together, with no wait between them.
-    setTranslationTable(std::move(table));
+    TranslationSlots::table() = std::move(table);
     LanguageStateAccess::apply(resolved);
     co_return true;
 }
@@ -206,7 +206,6 @@ QCoro::Task<> setLanguage(QString code)
 QCoro::Task<> initLanguage(AppController *)
 {
     Translator &t = translator();
-    setTranslateHook(translateWithTable);
     LanguageStateAccess::setReady(true);
     t.storeReady = true;
     const quint64 before = t.lastRequest;
@@ -233,10 +232,7 @@ bool translationsReady()
     return LanguageState::instance().translationsReady();
 }
 
-void setLanguageSource(LanguageFileSource source)
-{
-    translator().source = std::move(source);
-}
+LanguageFilesScope::LanguageFilesScope(LanguageFileSource source) : ScopedOverride(translator().source, std::move(source)) {}
 
 void resetLanguageState()
 {
@@ -245,8 +241,7 @@ void resetLanguageState()
     t.storeReady = false;
     t.writing = false;
     t.writeAgain = false;
-    setTranslationTable({});
-    setTranslateHook({});
+    TranslationSlots::table().clear();
     LanguageStateAccess::setReady(false);
     LanguageStateAccess::apply(QStringLiteral("en"));
 }

@@ -3,6 +3,8 @@
 // The interface languages: the supported list, the choice at start-up (stored choice,
 // else the system's, else English), loading a language's table and remembering a change.
 
+#include "model/scoped_override.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -48,7 +50,11 @@ bool translationsReady();
 // Reads the raw translation file of a supported non-English code; nothing when it
 // cannot be read. The application reads its resources; tests put their own source.
 using LanguageFileSource = std::function<QCoro::Task<std::optional<QByteArray>>(QString code)>;
-void setLanguageSource(LanguageFileSource source); // an empty function restores the resources
+// Reads the tables from the source while it lives; an empty function means the resources.
+class LanguageFilesScope : ScopedOverride<LanguageFileSource> {
+public:
+    explicit LanguageFilesScope(LanguageFileSource source);
+};
 // Back to the state before start-up: English, nothing loaded, no stored-choice holder.
 void resetLanguageState();
 

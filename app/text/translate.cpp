@@ -1,17 +1,22 @@
 #include "text/translate.h"
 
-namespace {
-TranslateHook &hook()
+#include "text/translation_slots.h"
+
+TranslateHook &TranslationSlots::hook()
 {
     static TranslateHook h;
     return h;
 }
 
-TranslationTable &table()
+TranslationTable &TranslationSlots::table()
 {
     static TranslationTable t;
     return t;
 }
+
+namespace {
+using TranslationSlots::hook;
+using TranslationSlots::table;
 
 bool isAsciiDigit(QChar c)
 {
@@ -69,30 +74,14 @@ QString translate(const QString &key, const TranslationParams &params)
 {
     if (hook())
         return hook()(key, params);
-    return substitutePlaceholders(key, params);
-}
-
-void setTranslateHook(TranslateHook h)
-{
-    hook() = std::move(h);
-}
-
-const TranslateHook &translateHook()
-{
-    return hook();
-}
-
-QString initialTranslateHook(const QString &key, const TranslationParams &params)
-{
     return translateWithTable(key, params);
 }
+
+TranslateHookScope::TranslateHookScope(TranslateHook h) : ScopedOverride(hook(), std::move(h)) {}
 
 const TranslationTable &translationTable()
 {
     return table();
 }
 
-void setTranslationTable(TranslationTable t)
-{
-    table() = std::move(t);
-}
+TranslationTableScope::TranslationTableScope(TranslationTable t) : ScopedOverride(table(), std::move(t)) {}

@@ -4,6 +4,7 @@
 // substituted after translation, in the order the parameters were given.
 
 #include "model/ordered_map.h"
+#include "model/scoped_override.h"
 
 #include <QHash>
 #include <QString>
@@ -16,11 +17,12 @@ using TranslationTable = QHash<QString, QString>;
 
 QString translate(const QString &key, const TranslationParams &params = {});
 
-// The process-wide translator hook; set by the application entry.
-void setTranslateHook(TranslateHook hook);
-const TranslateHook &translateHook();
-// The hook the application installs at start-up: looks the key up in the current table.
-QString initialTranslateHook(const QString &key, const TranslationParams &params);
+// Replaces the translator while it lives (tests); without one, translate() looks the key
+// up in the current language's table.
+class TranslateHookScope : ScopedOverride<TranslateHook> {
+public:
+    explicit TranslateHookScope(TranslateHook hook);
+};
 
 // The default hook: fills the placeholders of the key itself, in parameter order.
 QString substitutePlaceholders(const QString &key, const TranslationParams &params);
@@ -28,6 +30,10 @@ QString substitutePlaceholders(const QString &key, const TranslationParams &para
 // placeholders.
 QString translateWithTable(const QString &key, const TranslationParams &params = {});
 
-// The current language's table (empty for English).
+// The current language's table (empty for English); the language module loads it.
 const TranslationTable &translationTable();
-void setTranslationTable(TranslationTable table);
+// Makes a table current while it lives (tests), whatever language is loaded.
+class TranslationTableScope : ScopedOverride<TranslationTable> {
+public:
+    explicit TranslationTableScope(TranslationTable table);
+};

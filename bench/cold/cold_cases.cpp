@@ -1,3 +1,4 @@
+#include "engine/engine_services.h"
 #include "cold_cases.h"
 
 #include "dealership_folder.h"
@@ -73,9 +74,14 @@ double msSince(const QElapsedTimer &t)
 // replaced by memory and the clock fixed at the generated folder's today.
 std::unique_ptr<AppController> makeController(const QString &root)
 {
-    setSecureStore(std::make_unique<MemorySecureStore>());
-    Clock::setFixed(QDateTime(QDate(referenceYear, referenceMonth, referenceDay), QTime(10, 0)));
-    setDataRootOverride(root);
+    // Each case is a process of its own: the services stay installed until it ends.
+    EngineServices services;
+    services.secureStore = std::make_unique<MemorySecureStore>();
+    services.now = Clock::fixedAt(QDateTime(QDate(referenceYear, referenceMonth, referenceDay), QTime(10, 0)));
+    services.dataRoot = root;
+    static std::optional<EngineServicesScope> installed;
+    installed.reset();
+    installed.emplace(std::move(services));
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), dealershipDefinition());
     return controller;

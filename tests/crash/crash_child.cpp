@@ -13,6 +13,7 @@
 #include "model/definitions.h"
 #include "store/secure_store.h"
 #include "engine/app_controller.h"
+#include "engine/engine_services.h"
 #include "store/data_folder.h"
 #include "store/load_store.h"
 #include "store/record_operations.h"
@@ -339,8 +340,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: tarnwell_crash_child fill <data root> | run <data root> <seed>\n");
         return 1;
     }
-    setDataRootOverride(args[2]);
-    setSecureStore(std::make_unique<MemorySecureStore>());
+    EngineServices services;
+    services.dataRoot = args[2];
+    services.secureStore = std::make_unique<MemorySecureStore>();
+    const EngineServicesScope installed(std::move(services));
     AppController controller;
     initAppController(&controller, dealershipDefinition());
     const quint32 seed = fillMode ? 1 : args[3].toUInt();

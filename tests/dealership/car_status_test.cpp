@@ -78,15 +78,15 @@ TEST_F(CarStatus, DaysInStockCountsCalendarDays)
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bought);
-        Clock::setFixed(QDateTime(c.today, QTime(0, 30)));
+        clock.emplace(Clock::fixedAt(QDateTime(c.today, QTime(0, 30))));
         const Record car = put(u"cars"_s, u"c%1"_s.arg(++n), {{u"bought"_s, QString::fromLatin1(c.bought)}});
         EXPECT_EQ(daysInStock(car), c.days);
         EXPECT_EQ(daysInStockColumn(car, store), Value(c.days));
         // Late on the next day the count is one more.
-        Clock::setFixed(QDateTime(c.today.addDays(1), QTime(23, 30)));
+        clock.emplace(Clock::fixedAt(QDateTime(c.today.addDays(1), QTime(23, 30))));
         EXPECT_EQ(daysInStock(car), c.days + 1);
     }
-    Clock::setFixed(QDateTime(QDate(2025, 5, 1), QTime(10, 0)));
+    clock.emplace(Clock::fixedAt(QDateTime(QDate(2025, 5, 1), QTime(10, 0))));
     const Record car = put(u"cars"_s, u"c61"_s, {{u"bought"_s, u"2025-03-01"_s}});
     EXPECT_EQ(carBadge(car, store), (BadgeSpec{u"61 days in stock"_s, DealershipColour::red}));
     EXPECT_EQ(daysInStockColour(car, store), DealershipColour::red);

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -28,8 +30,9 @@ class DealershipTest : public ::testing::Test {
 protected:
     static inline const QDate today{2025, 3, 5};
 
-    void SetUp() override { Clock::setFixed(QDateTime(today, QTime(10, 0))); }
-    void TearDown() override { Clock::set({}); }
+    void SetUp() override { clock.emplace(Clock::fixedAt(QDateTime(today, QTime(10, 0)))); }
+    void TearDown() override { clock.reset(); }
+    std::optional<Clock::Scope> clock;
 
     Record put(const QString &collection, const QString &id, Values values = {})
     {

@@ -192,11 +192,10 @@ TEST(NextNumber, PadsToFourDigitsAndMarksCounters)
 
 TEST(NewRecordId, UniqueWithinOneMicrosecond)
 {
-    Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 5), QTime(10, 0))));
     RecordStore store;
     const QString a = newRecordId(store);
     const QString b = newRecordId(store);
-    Clock::set({});
     EXPECT_NE(a, b);
     EXPECT_EQ(a.left(a.size() - 1), b.left(b.size() - 1));
     EXPECT_TRUE(a.endsWith(QLatin1Char('0')));
@@ -222,7 +221,7 @@ CollectionDefinition carsFixture()
 
 TEST(NewRecord, DefaultsThenInitialValues)
 {
-    Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 5), QTime(10, 0))));
     RecordStore store;
     const Record r = newRecord(store, carsFixture());
     EXPECT_EQ(r.value(u"date"), Value(QStringLiteral("2025-03-05")));
@@ -237,7 +236,6 @@ TEST(NewRecord, DefaultsThenInitialValues)
     EXPECT_EQ(s.value(u"date"), Value(QStringLiteral("2020-01-01")));
     EXPECT_EQ(s.values.keyAt(s.values.size() - 1), u"extra");
     EXPECT_NE(r.id, s.id);
-    Clock::set({});
 }
 
 TEST(Store, TableOrderSurvivesReplaceAndRemove)
@@ -383,8 +381,7 @@ TEST(IsoDate, PadsYearMonthDay)
 
 TEST(TodayDate, ComesFromTheClock)
 {
-    Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(23, 59)));
+    const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2024, 2, 29), QTime(23, 59))));
     EXPECT_EQ(todayDate(), QDate(2024, 2, 29));
-    Clock::set({});
 }
 } // namespace

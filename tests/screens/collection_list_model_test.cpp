@@ -2,6 +2,7 @@
 #include "screens/collection_menu_actions.h"
 #include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
+#include "screens/screen_services.h"
 #include "support/test_util.h"
 #include "text/language.h"
 
@@ -228,7 +229,7 @@ TEST(CollectionListModel, SearchPreparedBetweenEventsFollowsSavesAndTheLanguage)
     expectPipelineRows(t);
 
     // The language changes with no notification of the controller; the search follows it.
-    setLanguageSource([](QString code) -> QCoro::Task<std::optional<QByteArray>> {
+    std::optional<LanguageFilesScope> files(std::in_place, [](QString code) -> QCoro::Task<std::optional<QByteArray>> {
         co_return code == u"de" ? std::optional<QByteArray>(R"({"Petrol": "Benzin"})") : std::nullopt;
     });
     t.model.onSearchChanged(u"benzin"_s);
@@ -236,9 +237,8 @@ TEST(CollectionListModel, SearchPreparedBetweenEventsFollowsSavesAndTheLanguage)
     runTask(setLanguage(u"de"_s));
     expectPipelineRows(t);
     EXPECT_EQ(t.model.count(), 200);
-    setLanguageSource({});
+    files.reset();
     resetLanguageState();
-    setTranslateHook({});
 }
 
 TEST(CollectionListModel, NarrowingAndWideningNewestFirst)
@@ -390,8 +390,10 @@ TEST(CollectionListModel, MoreMenuRunsImportOnlyForImport)
             return noteStart(&started, what + u':' + key);
         };
     };
-    setImportCollectionHook(recording(u"import"_s));
-    setExportCollectionHook(recording(u"export"_s));
+    ScreenServices services;
+    services.importCollection = recording(u"import"_s);
+    services.exportCollection = recording(u"export"_s);
+    const ScreenServicesScope installed(std::move(services));
     ModelUnderTest t(u"cars"_s);
     t.model.onMoreMenuSelected(u"import"_s);
     t.model.onMoreMenuSelected(u"export"_s);
@@ -399,7 +401,5 @@ TEST(CollectionListModel, MoreMenuRunsImportOnlyForImport)
     t.model.onMoreMenuSelected(QString());
     processEvents();
     EXPECT_EQ(started, (QStringList{u"import:cars"_s, u"export:cars"_s}));
-    setImportCollectionHook({});
-    setExportCollectionHook({});
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "integration_fixture.h"
 
 #include "dealership/dealership_definition.h"
+#include "screens/action_form_hook.h"
+#include "screens/quick_page_host.h"
+#include "screens/screen_services.h"
 #include "model/record_store.h"
 #include "shell/app_root.h"
 #include "store/data_folder.h"
@@ -52,7 +55,13 @@ AppController &IntegrationTest::controller()
         uiSingletons();
         auto *created = new AppController(QCoreApplication::instance());
         initAppController(created, dealershipDefinition());
-        registerShellQml(created);
+        auto *pages = new QuickPageHost(created, created);
+        registerShellQml(created, pages);
+        // The QML types above hold the page host for the whole process; so do the services.
+        ScreenServices services;
+        services.pageHost = pages;
+        services.actionForm = actionFormHookEntry;
+        new ScreenServicesScope(std::move(services));
         return created;
     }();
     return *c;
@@ -63,7 +72,7 @@ void IntegrationTest::SetUp()
     warningTrap = std::make_unique<QmlWarningTrap>();
     dataRoot = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dataRoot->isValid());
-    setDataRootOverride(dataRoot->path());
+    dataRootScope = std::make_unique<DataRootScope>(dataRoot->path());
     AppController &c = controller();
     c.dataFolder = createDataFolder(c.definition->id);
     c.loaded = false;
@@ -84,7 +93,7 @@ void IntegrationTest::TearDown()
 {
     view.reset();
     processEvents();
-    setDataRootOverride(QString());
+    dataRootScope.reset();
     const QStringList warnings = warningTrap->warnings();
     warningTrap.reset();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();

@@ -50,4 +50,5 @@ protected:
 
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<QTemporaryDir> dataRoot;
+    std::unique_ptr<DataRootScope> dataRootScope;
 };

@@ -111,16 +111,11 @@ QString addRecord(AppController &controller, const QString &collection, const QS
 }
 
 ScopedTranslation::ScopedTranslation(QHash<QString, QString> table)
+    : m_hook([table = std::move(table)](const QString &key, const TranslationParams &params) {
+          QString text = table.value(key, key);
+          for (const auto &[name, value] : params)
+              text.replace(u'{' + name + u'}', value);
+          return text;
+      })
 {
-    setTranslateHook([table = std::move(table)](const QString &key, const TranslationParams &params) {
-        QString text = table.value(key, key);
-        for (const auto &[name, value] : params)
-            text.replace(u'{' + name + u'}', value);
-        return text;
-    });
-}
-
-ScopedTranslation::~ScopedTranslation()
-{
-    setTranslateHook({});
 }

@@ -6,6 +6,7 @@
 
 #include "model/definitions.h"
 #include "engine/app_controller.h"
+#include "text/translate.h"
 
 #include <QHash>
 
@@ -28,7 +29,7 @@ QString addRecord(AppController &controller, const QString &collection, const QS
 class ScopedTranslation {
 public:
     explicit ScopedTranslation(QHash<QString, QString> table);
-    ~ScopedTranslation();
-    ScopedTranslation(const ScopedTranslation &) = delete;
-    ScopedTranslation &operator=(const ScopedTranslation &) = delete;
+
+private:
+    TranslateHookScope m_hook;
 };

@@ -111,7 +111,7 @@ TEST_F(DetailTest, ReminderLinkCarriesDigitsAndEncodedText)
         EXPECT_EQ(reminderLink(ReminderMessage{c.phone, c.text}), c.link);
 
     RecordingLauncher launcher;
-    setUrlLauncher(&launcher);
+    std::optional<ScreenServicesScope> launcherScope(std::in_place, withUrlLauncher(&launcher));
     const Record customer = add(QStringLiteral("customers"), {{QStringLiteral("name"), Value(QStringLiteral("Ali Raza"))},
                                                               {QStringLiteral("phone"), Value(QStringLiteral("+92 300 1234567"))}});
     RecordDetailModel *detail = open(customer);
@@ -119,7 +119,7 @@ TEST_F(DetailTest, ReminderLinkCarriesDigitsAndEncodedText)
     detail->openReminder();
     ASSERT_EQ(launcher.opened.size(), 1);
     EXPECT_EQ(launcher.opened.first().toEncoded(), "https://wa.me/923001234567?text=Dear%20Ali%20Raza");
-    setUrlLauncher(nullptr);
+    launcherScope.reset();
 
     const Record shortPhone = add(QStringLiteral("customers"), {{QStringLiteral("name"), Value(QStringLiteral("B"))},
                                                                 {QStringLiteral("phone"), Value(QStringLiteral("12-34-56"))}});
@@ -266,7 +266,7 @@ TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
             return std::nullopt;
         };
     QStringList reported;
-    setFailureReporter([&](const QString &message) { reported.append(message); });
+    const FailureReporterScope reporter([&](const QString &message) { reported.append(message); });
     add(deals, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(13.0)}});
     RecordDetailModel *detail = open(car);
     ASSERT_NE(detail, nullptr);
@@ -287,6 +287,5 @@ TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
     const int pushed = host.pushed;
     EXPECT_NO_THROW(detail->openChild(QStringLiteral("nosuch"), car.id));
     EXPECT_EQ(host.pushed, pushed);
-    setFailureReporter({});
 }
 } // namespace

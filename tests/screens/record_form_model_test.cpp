@@ -178,7 +178,7 @@ TEST_F(FormTest, EditorWidthRule)
 
 TEST_F(FormTest, DatePickerRangeAndPick)
 {
-    Clock::setFixed(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 6, 15), QTime(10, 0))));
     Values v = filled();
     v.set(QStringLiteral("bought"), Value(QStringLiteral("1900-05-05")));
     auto form = carForm(v);
@@ -193,7 +193,6 @@ TEST_F(FormTest, DatePickerRangeAndPick)
     EXPECT_EQ(carForm(v)->editor(u"bought")->pickerInitialDate(), QDate(2100, 1, 1));
     v.remove(u"bought");
     EXPECT_EQ(carForm(v)->editor(u"bought")->pickerInitialDate(), QDate(2025, 6, 15));
-    Clock::set({});
 }
 
 QCoro::Task<> refuseOnce(std::shared_ptr<int> calls, Values)

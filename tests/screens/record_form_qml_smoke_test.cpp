@@ -4,7 +4,9 @@
 
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
+#include "screens/quick_page_host.h"
 #include "screens/record_screen_types.h"
+#include "screens/screen_services.h"
 #include "support/test_util.h"
 #include "ui_singletons.h"
 
@@ -35,7 +37,11 @@ TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
     AppController controller;
     initAppController(&controller, definition);
     controller.loaded = true;
-    registerRecordScreenTypes(&controller);
+    QuickPageHost host(&controller);
+    registerRecordScreenTypes(&host);
+    ScreenServices services;
+    services.pageHost = &host;
+    const ScreenServicesScope installed(std::move(services));
 
     Record car(QStringLiteral("cars"), QStringLiteral("car-1"),
                {{QStringLiteral("make"), Value(QStringLiteral("Civic"))}, {QStringLiteral("price"), Value(1500.0)},
@@ -71,7 +77,7 @@ ApplicationWindow {
         processEvents(10);
         EXPECT_EQ(stack->property("depth").toInt(), 3);
         // Leaving the form pops it again; the detail stays.
-        QList<RecordFormModel *> forms = controller.findChildren<RecordFormModel *>();
+        QList<RecordFormModel *> forms = host.findChildren<RecordFormModel *>();
         ASSERT_EQ(forms.size(), 1);
         forms.first()->save();
         EXPECT_TRUE(runTask(std::move(editor)));
@@ -81,7 +87,6 @@ ApplicationWindow {
         processEvents(10);
     }
     qInstallMessageHandler(previous);
-    setPageHost(nullptr);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 } // namespace

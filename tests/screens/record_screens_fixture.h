@@ -8,6 +8,7 @@
 #include "model/accessors.h"
 #include "screens/page_host.h"
 #include "screens/page_model.h"
+#include "screens/screen_services.h"
 #include "engine/app_controller.h"
 #include "text/value_formatter.h"
 
@@ -199,9 +200,21 @@ struct ScreensFixture {
     {
         initAppController(&controller, definition);
         controller.loaded = true;
-        setPageHost(&host);
     }
-    ~ScreensFixture() { setPageHost(nullptr); }
+    ScreenServicesScope services{withPageHost(&host)};
+
+    static ScreenServices withPageHost(PageHost *host)
+    {
+        ScreenServices s = screenServices();
+        s.pageHost = host;
+        return s;
+    }
+    static ScreenServices withUrlLauncher(UrlLauncher *launcher)
+    {
+        ScreenServices s = screenServices();
+        s.urlLauncher = launcher;
+        return s;
+    }
 
     Record add(const QString &collection, Values values)
     {

@@ -2,6 +2,8 @@
 //   xvfb-run -s '-screen 0 1920x1080x24' build/bin/tarnwell_screenshots [folder]
 // (the folder defaults to screenshots/). Light and dark, wide and narrow, English and Arabic.
 
+#include "screens/quick_page_host.h"
+#include "screens/screen_services.h"
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
 #include "screens/page_host.h"
@@ -150,7 +152,12 @@ int main(int argc, char **argv)
     auto *appearance = new SystemAppearance(false, &app);
     const UiServices ui = createUiServices(&app, appearance, standaloneLanguageSource());
     ui.theme->setAnimated(false);
-    registerShellQml(controller);
+    auto *pages = new QuickPageHost(controller, controller);
+    registerShellQml(controller, pages);
+    ScreenServices screens;
+    screens.pageHost = pages;
+    // Installed for the whole process, as the QML types hold the page host that long.
+    new ScreenServicesScope(std::move(screens));
     // The singletons belong to one engine: every view shares it.
     auto *engine = new QQmlEngine(&app);
     defaultHandler = qInstallMessageHandler(countingHandler);

@@ -24,7 +24,6 @@ protected:
     {
         view.reset();
         settle();
-        setTranslateHook({});
         env.reset();
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
     }
@@ -182,10 +181,10 @@ TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
 
 TEST_F(AppRootUi, TextsFollowTheLanguage)
 {
-    setTranslateHook([this](const QString &key, const TranslationParams &params) {
+    const TranslateHookScope german([this](const QString &key, const TranslationParams &params) {
         if (env.ui.translator->language() == u"de"_qs && key == u"Reports"_qs)
             return u"Berichte"_qs;
-        return initialTranslateHook(key, params);
+        return translateWithTable(key, params);
     });
     view = showAppRoot(1280, 720);
     finishLoading();

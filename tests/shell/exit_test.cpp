@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        setDataRootOverride(root.path());
+        dataRoot.emplace(root.path());
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), dealershipDefinition());
         controller->loaded = true;
@@ -31,10 +31,11 @@ protected:
     void TearDown() override
     {
         // Nothing may still be writing into the folder about to go.
-        DocumentWriteQueue::of(controller.get()).waitUntilIdle(10s);
+        controller->writeQueue().waitUntilIdle(10s);
         controller.reset();
-        setDataRootOverride(QString());
+        dataRoot.reset();
     }
+    std::optional<DataRootScope> dataRoot;
 
     void putRecords(const char *collection, int count, qsizetype nameLength)
     {

@@ -1,4 +1,6 @@
-#include "screens/action_form_hook.h"
+#include "screens/quick_page_host.h"
+#include "screens/screen_services.h"
+#include "store/secure_store.h"
 #include "engine/app_controller.h"
 #include "shell/app_main.h"
 #include "support/test_util.h"
@@ -13,17 +15,19 @@
 namespace {
 TEST(StartUp, RootViewIsHandedOverBeforeAnythingWaitsThenLoads)
 {
-    setTranslateHook({});
-    setActionFormHook({});
+    EngineServices engine;
+    engine.secureStore = std::make_unique<MemorySecureStore>();
+    std::unique_ptr<AppServices> services;
     QQuickView view;
-    AppController *controller = appMain(&view);
-    ASSERT_NE(controller, nullptr);
+    services.reset(appMain(&view, std::move(engine)));
+    ASSERT_NE(services, nullptr);
+    AppController *controller = services->controller();
 
-    // appMain has returned: the root view is there, the hooks are installed, and the
-    // start-up is parked at its first wait.
+    // appMain has returned: the root view is there, the screens' services are installed,
+    // and the start-up is parked at its first wait.
     EXPECT_NE(view.rootObject(), nullptr);
-    EXPECT_TRUE(bool(translateHook()));
-    EXPECT_TRUE(bool(actionFormHook()));
+    EXPECT_EQ(screenServices().pageHost, services->pageHost());
+    EXPECT_TRUE(bool(screenServices().actionForm));
     EXPECT_FALSE(controller->loaded);
     EXPECT_EQ(controller->definition->id, u"tarnwell");
     EXPECT_EQ(controller->dataFolder.folderName, u"tarnwell");

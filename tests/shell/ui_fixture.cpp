@@ -1,3 +1,5 @@
+#include "screens/quick_page_host.h"
+#include "screens/screen_services.h"
 #include "shell/ui_fixture.h"
 
 #include "platform/system_appearance.h"
@@ -66,7 +68,12 @@ UiEnvironment &UiEnvironment::get()
         e->appearance = new SystemAppearance(false, e->controller);
         e->ui = createUiServices(e->controller, e->appearance, standaloneLanguageSource());
         e->ui.theme->setAnimated(false);
-        registerShellQml(e->controller);
+        auto *pages = new QuickPageHost(e->controller, e->controller);
+        registerShellQml(e->controller, pages);
+        ScreenServices screens;
+        screens.pageHost = pages;
+        // Installed for the whole process, as the QML types hold the page host that long.
+        new ScreenServicesScope(std::move(screens));
         e->engine = new QQmlEngine(e->controller);
         return e;
     }();

@@ -150,7 +150,7 @@ QStringList checkDocuments(const QString &folder, QHash<QString, QByteArray> &pa
 // the numbers of numbered records are unique and never ahead of their counter.
 Records loadRecords(const QString &root, QStringList &problems)
 {
-    setDataRootOverride(root);
+    std::optional<DataRootScope> dataRoot(std::in_place, root);
     AppController controller;
     initAppController(&controller, dealershipDefinition());
     try {
@@ -158,7 +158,7 @@ Records loadRecords(const QString &root, QStringList &problems)
     } catch (const std::exception &e) {
         problems << u"the folder does not load: "_s + QString::fromUtf8(e.what());
     }
-    setDataRootOverride(QString());
+    dataRoot.reset();
     if (!controller.loaded) {
         problems << u"the folder did not load"_s;
         return {};

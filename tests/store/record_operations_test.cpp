@@ -18,14 +18,15 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        clock.emplace(Clock::fixedAt(QDateTime(QDate(2025, 3, 5), QTime(10, 0))));
         controller->loaded = true;
     }
     void TearDown() override
     {
-        Clock::set({});
+        clock.reset();
         StoreTest::TearDown();
     }
+    std::optional<Clock::Scope> clock;
 
     RecordStore &store() { return *controller->store; }
     const CollectionDefinition &def(const char *key)

@@ -97,7 +97,7 @@ const AppDefinition &storeTestDefinition()
 void StoreTest::SetUp()
 {
     ASSERT_TRUE(root.isValid());
-    setDataRootOverride(root.path());
+    dataRoot.emplace(root.path());
     controller = std::make_unique<AppController>();
     initAppController(controller.get(), storeTestDefinition());
 }
@@ -105,7 +105,7 @@ void StoreTest::SetUp()
 void StoreTest::TearDown()
 {
     controller.reset();
-    setDataRootOverride(QString());
+    dataRoot.reset();
 }
 
 void StoreTest::writeFile(const QString &fileName, const QByteArray &bytes) const

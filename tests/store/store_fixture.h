@@ -32,5 +32,6 @@ protected:
     void unblockWrites(const QString &fileName) const;
 
     QTemporaryDir root;
+    std::optional<DataRootScope> dataRoot;
     std::unique_ptr<AppController> controller;
 };

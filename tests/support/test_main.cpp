@@ -1,5 +1,4 @@
 #include "store/secure_store.h"
-#include "shell/app_main.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", homePath + "/cache");
     qputenv("XDG_STATE_HOME", homePath + "/state");
     QStandardPaths::setTestModeEnabled(true);
-    // appMain would install the user's keyring.
-    setSecureStoreMaker([] { return std::make_unique<MemorySecureStore>(); });
+    // Nothing reaches the user's keyring: the tests' secure store is in memory, also for
+    // a test that forgets to install its own.
+    const SecureStoreScope secureStore(std::make_unique<MemorySecureStore>());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

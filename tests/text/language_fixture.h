@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 // Serves the small tables in fixtures/ in place of the shipped ones, each after a delay
 // that a test may set per code, and starts every test in English with an empty
@@ -25,15 +27,23 @@ protected:
         resetLanguageState();
         auto store = std::make_unique<MemorySecureStore>();
         secure = store.get();
-        setSecureStore(std::move(store));
-        setLanguageSource([this](QString code) { return readFixture(code); });
+        useSecureStore(std::move(store));
+        files.emplace([this](QString code) { return readFixture(code); });
     }
     void TearDown() override
     {
-        setLanguageSource({});
+        files.reset();
         resetLanguageState();
-        setSecureStore(std::make_unique<MemorySecureStore>());
+        secureStoreScope.reset();
     }
+    // Replaces the test's secure store.
+    void useSecureStore(std::unique_ptr<SecureStore> store)
+    {
+        secureStoreScope.reset();
+        secureStoreScope.emplace(std::move(store));
+    }
+    std::optional<SecureStoreScope> secureStoreScope;
+    std::optional<LanguageFilesScope> files;
 
     static QString fixturePath(const QString &code)
     {

@@ -181,7 +181,7 @@ TEST_F(LanguageTest, SlowStoredChoiceIsNotOvertakenByAnEarlierOne)
     auto store = std::make_unique<SlowSecureStore>();
     SlowSecureStore *slow = store.get();
     slow->firstWriteDelay = 60;
-    setSecureStore(std::move(store));
+    useSecureStore(std::move(store));
     runTask(initLanguage(nullptr));
     bool firstDone = false, secondDone = false;
     auto first = flagWhenDone(setLanguage(u"de"_s), &firstDone); // loads at once, its write is slow
@@ -197,7 +197,7 @@ TEST_F(LanguageTest, ChoiceMadeWhileTheStoredOneIsReadIsKept)
     auto store = std::make_unique<SlowSecureStore>();
     store->readDelay = 30;
     store->entries.insert(languageStoreKey, u"de"_s);
-    setSecureStore(std::move(store));
+    useSecureStore(std::move(store));
     bool initDone = false;
     auto init = flagWhenDone(initLanguage(nullptr), &initDone);
     runTask(setLanguage(u"fr"_s));

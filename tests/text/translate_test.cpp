@@ -59,10 +59,11 @@ TEST_F(LanguageTest, PlaceholdersFollowTheParameterOrder)
 
 TEST_F(LanguageTest, HookReplacesTheTranslator)
 {
-    setTranslateHook([](const QString &key, const TranslationParams &) { return key + u"!"_s; });
-    EXPECT_EQ(translate(u"Yes"_s), u"Yes!"_s);
-    setTranslateHook(initialTranslateHook);
-    setTranslationTable({{u"Yes"_s, u"Ja"_s}});
+    {
+        const TranslateHookScope hook([](const QString &key, const TranslationParams &) { return key + u"!"_s; });
+        EXPECT_EQ(translate(u"Yes"_s), u"Yes!"_s);
+    }
+    const TranslationTableScope german({{u"Yes"_s, u"Ja"_s}});
     EXPECT_EQ(translate(u"Yes"_s), u"Ja"_s);
 }
 } // namespace

@@ -95,13 +95,6 @@ protected:
     void SetUp() override
     {
         store.reset();
-        setTranslateHook(translateWithTable);
-        setTranslationTable({});
-    }
-    void TearDown() override
-    {
-        setTranslationTable({});
-        setTranslateHook({});
     }
     QString field(Values values, const QString &key, const QString &collection = u"cars"_s)
     {
@@ -207,7 +200,7 @@ TEST_F(Formatting, FieldValuesByType)
         {"number of any collection", u"number"_s, Value(u"DL-0001"_s), u"DL-0001"_s},
         {"ref to missing record", u"owner"_s, Value(u"gone"_s), u""_s},
     };
-    setTranslationTable({{u"Sold"_s, u"Verkauft"_s}, {u"Yes"_s, u"Ja"_s}, {u"No"_s, u"Nein"_s}});
+    const TranslationTableScope german({{u"Sold"_s, u"Verkauft"_s}, {u"Yes"_s, u"Ja"_s}, {u"No"_s, u"Nein"_s}});
     for (const Case &c : cases)
         EXPECT_EQ(field({{c.key, c.value}}, c.key), c.expected) << c.name;
 }
@@ -235,7 +228,7 @@ TEST_F(Formatting, TitlesFollowReferencesAndStopOnCycles)
 
 TEST_F(Formatting, ComputedValues)
 {
-    setTranslationTable({{u"Sold"_s, u"Verkauft"_s}});
+    const TranslationTableScope german({{u"Sold"_s, u"Verkauft"_s}});
     const auto computed = [&](const Value &v, bool money) { return formatComputedValue(definition, store, v, money); };
     EXPECT_EQ(computed(Value(u"Sold"_s), false), u"Verkauft"_s);
     EXPECT_EQ(computed(Value(true), false), u"true"_s);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/scoped_override.h"
+#include "screens/action_form_hook.h"
+#include "screens/collection_menu_actions.h"
+#include "screens/print_hook.h"
+
+class PageHost;
+class UrlLauncher;
+
+// What the screens ask of the program around them. The composition root fills it once the
+// window exists; tests fill it with fakes. Every member may be empty: no page host shows
+// no page, no launcher means the system's, an empty hook does nothing.
+struct ScreenServices {
+    PageHost *pageHost = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+    PrintDocumentFunction printDocument;
+    CollectionMenuHook importCollection;
+    CollectionMenuHook exportCollection;
+    ActionFormHook actionForm;
+};
+
+// The services the screens use now.
+const ScreenServices &screenServices();
+
+// Makes the services the screens' own while the scope lives.
+class ScreenServicesScope : ScopedOverride<ScreenServices> {
+public:
+    explicit ScreenServicesScope(ScreenServices services);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/engine_services.h"
+#include "model/async.h"
+#include "screens/screen_services.h"
+#include "ui/ui_setup.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class AppController;
+class QuickPageHost;
+class SystemAppearance;
+
+// The composition root: every platform service and hook of the running program is built
+// here, once, and handed to the controller and the screens. What it installs lasts as
+// long as it does. A new platform service is added as a member here (the engine's in
+// EngineServices, the screens' in ScreenServices) and filled in build().
+class AppServices : public QObject {
+    Q_OBJECT
+
+public:
+    // The engine's services of the real program: the user's keyring and data folder.
+    static EngineServices platformEngineServices();
+
+    // Builds the controller and the UI services over the engine services; the parent owns it.
+    AppServices(EngineServices engine, QObject *parent);
+    ~AppServices() override;
+
+    AppController *controller() const { return m_controller; }
+    const UiServices &ui() const { return m_ui; }
+    QuickPageHost *pageHost() const { return m_pageHost; }
+
+private:
+    EngineServicesScope m_engine;
+    AppController *m_controller = nullptr;
+    SystemAppearance *m_appearance = nullptr;
+    UiServices m_ui;
+    QuickPageHost *m_pageHost = nullptr;
+    std::optional<FailureReporterScope> m_failures;
+    std::optional<ScreenServicesScope> m_screens;
+};
