@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVariantList>
 
-class AppController;
+#include "engine/app_controller.h"
 
 class CollectionListModel : public QAbstractListModel {
     Q_OBJECT

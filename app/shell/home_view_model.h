@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class AppController;
+#include "engine/app_controller.h"
 struct AppDefinition;
 class TranslatorBridge;
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef TARNWELL_TEST_UI
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,7 +38,7 @@ int main(int argc, char **argv)
     // Nothing reaches the user's keyring: the tests' secure store is in memory, also for
     // a test that forgets to install its own.
     const SecureStoreScope secureStore(std::make_unique<MemorySecureStore>());
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
