@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // Completes from the event loop, after everything already queued has run.
@@ -15,6 +16,11 @@ QCoro::Task<> yieldToEventLoop();
 using FailureReporter = std::function<void(const QString &message)>;
 void setFailureReporter(FailureReporter reporter);
 void reportFailure(const QString &message);
+
+// The text a failure shows the user: a UserError's own message (already translated), the
+// description of any other exception, or "unknown error" (translated). With a `context`, an
+// English text with a "{reason}" placeholder, anything but a UserError is shown inside it.
+QString userFacingMessage(const std::exception_ptr &error, const QString &context = {});
 
 // Runs a task that nothing waits for. Any exception it raises is caught, logged and
 // reported, so none reaches the event loop. `what` names the work in the log.
