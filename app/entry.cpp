@@ -1,7 +1,6 @@
 // The app library's exported symbols, which the host resolves after loading it.
+#include "model/logging.h"
 #include "shell/app_main.h"
-
-#include <QtGlobal>
 
 #include <exception>
 
@@ -15,7 +14,7 @@ extern "C" Q_DECL_EXPORT int tarnwell_app_main(QQuickView *view)
         running = appMain(view)->controller();
         return 0;
     } catch (const std::exception &e) {
-        qCritical("Tarnwell could not start: %s", e.what());
+        qCCritical(lcShell, "Tarnwell could not start: %s", e.what());
         return 1;
     }
 }
@@ -27,8 +26,8 @@ extern "C" Q_DECL_EXPORT void tarnwell_app_exit()
         return;
     try {
         if (!finishAppMain(running))
-            qWarning("Some changes were still being saved when Tarnwell closed");
+            qCWarning(lcShell, "Some changes were still being saved when Tarnwell closed");
     } catch (const std::exception &e) {
-        qCritical("Saving at exit failed: %s", e.what());
+        qCCritical(lcShell, "Saving at exit failed: %s", e.what());
     }
 }

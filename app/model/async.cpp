@@ -1,9 +1,10 @@
 #include "model/async.h"
 
 #include "model/definitions.h"
+#include "model/logging.h"
+#include "text/translate.h"
 
 #include <QCoroTimer>
-#include <QDebug>
 
 #include <chrono>
 #include <exception>
@@ -22,20 +23,36 @@ FailureReporter &reporter()
 
 QCoro::Task<> guarded(QCoro::Task<> task, QString what)
 {
+    std::exception_ptr error;
     try {
         co_await std::move(task);
-    } catch (const UserError &e) {
-        qWarning().noquote() << what << "failed:" << e.message();
-        reportFailure(e.message());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << what << "failed:" << e.what();
-        reportFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        qWarning().noquote() << what << "failed with an unknown error";
-        reportFailure(what);
+        error = std::current_exception();
     }
+    if (!error)
+        co_return;
+    const QString message = userFacingMessage(error);
+    qCWarning(lcModel).noquote() << what << "failed:" << message;
+    reportFailure(message);
 }
 } // namespace
+
+QString userFacingMessage(const std::exception_ptr &error, const QString &context)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    } catch (...) {
+        reason = translate(QStringLiteral("unknown error"));
+    }
+    if (context.isEmpty())
+        return reason;
+    return translate(context, {{QStringLiteral("reason"), reason}});
+}
 
 FailureReporterScope::FailureReporterScope(FailureReporter r) : ScopedOverride(reporter(), std::move(r)) {}
 
@@ -45,7 +62,7 @@ void reportFailure(const QString &message)
         try {
             reporter()(message);
         } catch (...) {
-            qWarning() << "failure reporter threw";
+            qCWarning(lcModel) << "failure reporter threw";
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // Completes from the event loop, after everything already queued has run.
@@ -21,6 +22,11 @@ class FailureReporterScope : ScopedOverride<FailureReporter> {
 public:
     explicit FailureReporterScope(FailureReporter reporter);
 };
+
+// The text a failure shows the user: a UserError's own message (already translated), the
+// description of any other exception, or "unknown error" (translated). With a `context`, an
+// English text with a "{reason}" placeholder, anything but a UserError is shown inside it.
+QString userFacingMessage(const std::exception_ptr &error, const QString &context = {});
 
 // Runs a task that nothing waits for. Any exception it raises is caught, logged and
 // reported, so none reaches the event loop. `what` names the work in the log.

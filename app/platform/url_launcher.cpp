@@ -1,6 +1,7 @@
 #include "platform/url_launcher.h"
 
-#include <QDebug>
+#include "model/logging.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -10,7 +11,7 @@ public:
     {
         // Only the scheme: the link may hold a customer's phone number and message.
         if (!QDesktopServices::openUrl(url))
-            qWarning().noquote() << "Could not open a" << url.scheme() << "link";
+            qCWarning(lcPlatform).noquote() << "Could not open a" << url.scheme() << "link";
     }
 };
 } // namespace

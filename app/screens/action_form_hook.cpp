@@ -1,10 +1,9 @@
 #include "screens/action_form_hook.h"
 
+#include "model/logging.h"
 #include "screens/page_host.h"
 #include "screens/record_form_model.h"
 #include "text/translate.h"
-
-#include <QDebug>
 
 #include <memory>
 
@@ -21,7 +20,7 @@ QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionF
 {
     PageHost *host = pageHost();
     if (!host) {
-        qWarning() << "No page host to open the action form on";
+        qCWarning(lcScreens) << "No page host to open the action form on";
         co_return std::nullopt;
     }
     auto *screen = qobject_cast<PageModel *>(context);

@@ -77,15 +77,10 @@ void guardedAction(const char *what, F &&f)
 {
     try {
         f();
-    } catch (const UserError &e) {
-        qCWarning(lcList) << what << "failed:" << e.message();
-        reportFailure(e.message());
-    } catch (const std::exception &e) {
-        qCWarning(lcList) << what << "failed:" << e.what();
-        reportFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        qCWarning(lcList) << what << "failed";
-        reportFailure(translate(u"unknown error"_s));
+        const QString message = userFacingMessage(std::current_exception());
+        qCWarning(lcList) << what << "failed:" << message;
+        reportFailure(message);
     }
 }
 } // namespace

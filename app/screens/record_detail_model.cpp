@@ -1,6 +1,8 @@
 #include "screens/record_detail_model.h"
 
 #include "model/async.h"
+#include "model/deletion_plan.h"
+#include "model/logging.h"
 #include "platform/url_launcher.h"
 #include "screens/collection_pipeline.h"
 #include "screens/page_host.h"
@@ -12,9 +14,7 @@
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
-#include <QDebug>
 #include <QPointer>
-#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -44,15 +44,6 @@ QVariantList cellList(const QList<ValueCell> &cells)
     return out;
 }
 
-bool isChildRelation(const AppDefinition &definition, const CollectionDefinition &child, const QString &parentCollection)
-{
-    Q_UNUSED(definition);
-    if (!child.parentField)
-        return false;
-    const FieldDefinition *f = fieldDefinitionOf(child, *child.parentField);
-    return f && f->type == FieldType::ref && f->refCollection == parentCollection;
-}
-
 // The row text under a child's title: its shown fields and shown computed columns.
 QString rowSummary(const AppController &controller, const CollectionDefinition &c, const Record &r)
 {
@@ -69,22 +60,6 @@ QString rowSummary(const AppController &controller, const CollectionDefinition &
                          + formatComputedValue(controller, col.compute(r, *controller.store), col.isMoney));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
-
-void countChildren(const AppController &controller, const Record &record, QHash<QString, int> &counts,
-                   QSet<QString> &seen)
-{
-    const AppDefinition &def = *controller.definition;
-    for (const RecordReference &ref : referencesTo(def, *controller.store, record)) {
-        if (!isChildRelation(def, *ref.collection, record.collection))
-            continue;
-        const QString id = ref.collection->key + QLatin1Char('/') + ref.record.id;
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        ++counts[ref.collection->key];
-        countChildren(controller, ref.record, counts, seen);
-    }
-}
 } // namespace
 
 bool isActionShown(const ActionDefinition &action, const Record &record, const RecordStore &store)
@@ -96,7 +71,7 @@ QList<const CollectionDefinition *> childCollectionsOf(const AppDefinition &defi
 {
     QList<const CollectionDefinition *> out;
     for (const CollectionDefinition &c : definition.collections)
-        if (isChildRelation(definition, c, collection))
+        if (isChildCollection(c, collection))
             out.append(&c);
     return out;
 }
@@ -166,8 +141,9 @@ QByteArray reminderLink(const ReminderMessage &message)
 QString deleteConsequenceText(const AppController &controller, const Record &record)
 {
     QHash<QString, int> counts;
-    QSet<QString> seen{record.collection + QLatin1Char('/') + record.id};
-    countChildren(controller, record, counts, seen);
+    for (const QList<Record> &level : deletionPlan(*controller.definition, *controller.store, record).levels)
+        for (const Record &r : level)
+            ++counts[r.collection];
     QStringList parts;
     for (const CollectionDefinition &c : controller.definition->collections) {
         const int n = counts.value(c.key);
@@ -188,12 +164,12 @@ void pushRecordDetailPage(AppController *controller, const QString &collection, 
 {
     PageHost *host = pageHost();
     if (!host) {
-        qWarning() << "No page host to open the record on";
+        qCWarning(lcScreens) << "No page host to open the record on";
         return;
     }
     // The key comes from the screen; one the definition does not know opens nothing.
     if (!findCollection(*controller->definition, collection)) {
-        qWarning().noquote() << "No collection" << collection << "to open a record of";
+        qCWarning(lcScreens).noquote() << "No collection" << collection << "to open a record of";
         return;
     }
     host->pushPage(new RecordDetailModel(controller, collection, id, host));
@@ -215,13 +191,10 @@ void RecordDetailModel::rebuild()
     // not escape into the code that notified (a save that did succeed) or the event loop.
     try {
         rebuildContent();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Showing the record failed:" << e.what();
-        reportFailure(translate(QStringLiteral("Could not show this record: {reason}"),
-                                {{QStringLiteral("reason"), QString::fromUtf8(e.what())}}));
     } catch (...) {
-        qWarning() << "Showing the record failed";
-        reportFailure(translate(QStringLiteral("Could not show this record.")));
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcScreens).noquote() << "Showing the record failed:" << userFacingMessage(error);
+        reportFailure(userFacingMessage(error, QStringLiteral("Could not show this record: {reason}")));
     }
     Q_EMIT contentChanged();
 }
@@ -350,9 +323,9 @@ QVariantList RecordDetailModel::childListList() const
                     badge = list.collection->badge(r, *c.store);
                 summary = rowSummary(c, *list.collection, r);
             } catch (const std::exception &e) {
-                qWarning().noquote() << "Building a child row failed:" << e.what();
+                qCWarning(lcScreens).noquote() << "Building a child row failed:" << e.what();
             } catch (...) {
-                qWarning() << "Building a child row failed";
+                qCWarning(lcScreens) << "Building a child row failed";
             }
             rows.append(QVariantMap{{QStringLiteral("collection"), r.collection},
                                     {QStringLiteral("id"), r.id},
@@ -394,12 +367,10 @@ QCoro::Task<> RecordDetailModel::runRecordAction(int actionIndex)
     QString failure;
     try {
         co_await action.run(std::move(context));
-    } catch (const UserError &e) {
-        failure = translate(e.message());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Action failed:" << e.what();
-        failure = translate(QStringLiteral("Could not finish: {reason}"),
-                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcScreens).noquote() << "Action failed:" << userFacingMessage(error);
+        failure = userFacingMessage(error, QStringLiteral("Could not finish: {reason}"));
     }
     if (self && !failure.isEmpty())
         self->showMessage(failure);
@@ -423,11 +394,11 @@ QCoro::Task<> RecordDetailModel::printRecordDocument(int documentIndex)
         if (print)
             co_await print(c, std::move(document));
         else
-            qWarning() << "No print flow installed";
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Printing failed:" << e.what();
-        failure = translate(QStringLiteral("Could not print: {reason}"),
-                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+            qCWarning(lcScreens) << "No print flow installed";
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcScreens).noquote() << "Printing failed:" << userFacingMessage(error);
+        failure = userFacingMessage(error, QStringLiteral("Could not print: {reason}"));
     }
     if (self && !failure.isEmpty())
         self->showMessage(failure);
@@ -496,12 +467,10 @@ QCoro::Task<> RecordDetailModel::confirmAndDeleteRecord()
     QString failure;
     try {
         co_await deleteRecord(c, record);
-    } catch (const UserError &e) {
-        failure = translate(e.message());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Deleting failed:" << e.what();
-        failure = translate(QStringLiteral("Could not delete: {reason}"),
-                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcScreens).noquote() << "Deleting failed:" << userFacingMessage(error);
+        failure = userFacingMessage(error, QStringLiteral("Could not delete: {reason}"));
     }
     if (!self || !self->isShown())
         co_return;

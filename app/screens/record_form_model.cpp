@@ -1,12 +1,12 @@
 #include "screens/record_form_model.h"
 
 #include "model/async.h"
+#include "model/logging.h"
 #include "screens/page_host.h"
 #include "engine/app_controller.h"
 #include "store/record_operations.h"
 #include "text/translate.h"
 
-#include <QDebug>
 #include <QPointer>
 
 #include <memory>
@@ -89,17 +89,11 @@ QCoro::Task<> RecordFormModel::submit()
     try {
         co_await onSave(values);
         saved = true;
-    } catch (const UserError &e) {
-        failure = translate(e.message());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Saving failed:" << e.what();
-        failure = translate(QStringLiteral("Could not save: {reason}"),
-                            {{QStringLiteral("reason"), QString::fromUtf8(e.what())}});
     } catch (...) {
-        // Caught here too, or the page would stay in its saving state for good.
-        qWarning() << "Saving failed with an unknown error";
-        failure = translate(QStringLiteral("Could not save: {reason}"),
-                            {{QStringLiteral("reason"), translate(QStringLiteral("unknown error"))}});
+        // Every failure is caught, or the page would stay in its saving state for good.
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcScreens).noquote() << "Saving failed:" << userFacingMessage(error);
+        failure = userFacingMessage(error, QStringLiteral("Could not save: {reason}"));
     }
     if (!self)
         co_return;
@@ -144,7 +138,7 @@ QCoro::Task<bool> openRecordEditor(QObject *context, AppController *controller, 
     Q_UNUSED(context);
     PageHost *host = pageHost();
     if (!host) {
-        qWarning() << "No page host to open the record editor on";
+        qCWarning(lcScreens) << "No page host to open the record editor on";
         co_return false;
     }
     const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, record.collection);

@@ -2,6 +2,7 @@
 
 #include "model/accessors.h"
 #include "model/async.h"
+#include "model/logging.h"
 #include "model/record_store.h"
 #include "engine/app_controller.h"
 #include "store/collection_reader.h"
@@ -116,7 +117,7 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
 
 void note(QList<UnreadableDocument> &unreadable, const QString &storeName, const QString &path, const QString &reason)
 {
-    qWarning().noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << reason;
+    qCWarning(lcStore).noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << reason;
     unreadable.append({storeName, path, reason});
 }
 
@@ -151,7 +152,7 @@ QCoro::Task<> loadStore(AppController *controller)
     try {
         directory = co_await dataDirectory(controller->dataFolder);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Cannot find the data folder:" << e.what();
+        qCWarning(lcStore).noquote() << "Cannot find the data folder:" << e.what();
     }
     const auto pathOf = [&](const QString &storeName) {
         return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + checkStoreName(storeName) + QStringLiteral(".json");
@@ -220,10 +221,10 @@ QCoro::Task<> loadStore(AppController *controller)
             const std::optional<QString> kept = co_await keepDocumentAside(controller->dataFolder, document.storeName);
             controller->dataFolder.keepBeforeReplacing.remove(document.storeName);
             if (kept)
-                qWarning().noquote() << "Kept" << QDir::toNativeSeparators(document.path) << "as"
-                                     << QDir::toNativeSeparators(*kept);
+                qCWarning(lcStore).noquote() << "Kept" << QDir::toNativeSeparators(document.path) << "as"
+                                             << QDir::toNativeSeparators(*kept);
         } catch (const std::exception &e) {
-            qWarning().noquote() << e.what();
+            qCWarning(lcStore).noquote() << e.what();
         }
     }
 

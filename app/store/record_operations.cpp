@@ -2,30 +2,15 @@
 
 #include "model/accessors.h"
 #include "model/async.h"
+#include "model/deletion_plan.h"
 #include "engine/app_controller.h"
 #include "store/document_write_queue.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
-#include <QSet>
-
 #include <exception>
 
 namespace {
-// References through the referring collection's parent relation are its children.
-bool isChildReference(const RecordReference &ref, const QString &parentCollection)
-{
-    if (!ref.collection->parentField)
-        return false;
-    const FieldDefinition *parent = fieldDefinitionOf(*ref.collection, *ref.collection->parentField);
-    return parent && parent->type == FieldType::ref && parent->refCollection == parentCollection;
-}
-
-QString identity(const Record &record)
-{
-    return record.collection + QLatin1Char('\n') + record.id;
-}
-
 // Puts keys back in front of the marks made meanwhile, keeping their order.
 void markAgain(RecordStore &store, const QStringList &keys)
 {
@@ -35,19 +20,6 @@ void markAgain(RecordStore &store, const QStringList &keys)
         store.dirty.add(key);
     for (const QString &key : later)
         store.dirty.add(key);
-}
-
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const UserError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 } // namespace
 
@@ -68,7 +40,7 @@ QCoro::Task<> persist(AppController *controller)
         }
         if (error) {
             failed.append(key);
-            reasons.append(documentStoreName(key) + QStringLiteral(": ") + failureText(error));
+            reasons.append(documentStoreName(key) + QStringLiteral(": ") + userFacingMessage(error));
         }
     }
     if (!failed.isEmpty()) {
@@ -109,41 +81,18 @@ QCoro::Task<> deleteRecord(AppController *controller, Record record)
     const AppDefinition &definition = *controller->definition;
     RecordStore &store = *controller->store;
 
-    // The record's descendants level by level, each level in reference order.
-    QList<QList<Record>> levels;
-    QList<RecordReference> blocking;
-    QSet<QString> doomed{identity(record)};
-    QList<Record> current{record};
-    while (!current.isEmpty()) {
-        QList<Record> next;
-        for (const Record &parent : current) {
-            for (const RecordReference &ref : referencesTo(definition, store, parent)) {
-                if (!isChildReference(ref, parent.collection)) {
-                    blocking.append(ref);
-                } else if (!doomed.contains(identity(ref.record))) {
-                    doomed.insert(identity(ref.record));
-                    next.append(ref.record);
-                }
-            }
-        }
-        if (!next.isEmpty())
-            levels.append(next);
-        current = next;
-    }
-    // A record being deleted along with this one does not hold it back.
-    blocking.removeIf([&](const RecordReference &ref) { return doomed.contains(identity(ref.record)); });
-
-    if (!blocking.isEmpty()) {
-        const RecordReference &first = blocking.first();
+    const DeletionPlan plan = deletionPlan(definition, store, record);
+    if (!plan.blocking.isEmpty()) {
+        const RecordReference &first = plan.blocking.first();
         throw UserError(translate(
             QStringLiteral("This record is used by {n} other records ({what} {name}). Delete or change those first."),
-            {{QStringLiteral("n"), QString::number(blocking.size())},
+            {{QStringLiteral("n"), QString::number(plan.blocking.size())},
              {QStringLiteral("what"), translate(first.collection->singularLabel).toLower()},
              {QStringLiteral("name"), recordTitle(definition, store, &first.record)}}));
     }
     // The deepest first, so that a document written before an interruption never names a
     // record that is already gone.
-    for (auto level = levels.crbegin(); level != levels.crend(); ++level)
+    for (auto level = plan.levels.crbegin(); level != plan.levels.crend(); ++level)
         for (const Record &child : *level)
             store.removeRecord(child);
     store.removeRecord(record);

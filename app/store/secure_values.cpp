@@ -1,7 +1,8 @@
 #include "store/secure_values.h"
 
+#include "model/logging.h"
+
 #include <QByteArray>
-#include <QDebug>
 #include <QRegularExpression>
 
 #include <openssl/rand.h>
@@ -27,9 +28,9 @@ QCoro::Task<std::optional<QString>> secureRead(SecureStore &store, QString key)
     try {
         co_return co_await store.read(key);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Secure store read failed:" << e.what();
+        qCWarning(lcStore).noquote() << "Secure store read failed:" << e.what();
     } catch (...) {
-        qWarning() << "Secure store read failed";
+        qCWarning(lcStore) << "Secure store read failed";
     }
     co_return std::nullopt;
 }

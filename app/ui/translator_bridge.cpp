@@ -1,8 +1,8 @@
 #include "ui/translator_bridge.h"
 
+#include "model/logging.h"
 #include "text/translate.h"
 
-#include <QDebug>
 #include <QJSEngine>
 #include <QJSValueIterator>
 #include <QQmlEngine>
@@ -86,7 +86,7 @@ void TranslatorBridge::setLanguage(const QString &code)
         if (language() != before)
             languageChanged();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Changing the language failed:" << e.what();
+        qCWarning(lcUi).noquote() << "Changing the language failed:" << e.what();
     }
 }
 

@@ -1,12 +1,12 @@
 #include "ui/ui_setup.h"
 
+#include "model/logging.h"
 #include "ui/snackbar.h"
 #include "ui/toolkit_translator.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -17,7 +17,7 @@ QString addFont(const QString &resource)
     const int id = QFontDatabase::addApplicationFont(resource);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
-        qWarning().noquote() << "Font missing from the resources:" << resource;
+        qCWarning(lcUi).noquote() << "Font missing from the resources:" << resource;
         return {};
     }
     return families.first();

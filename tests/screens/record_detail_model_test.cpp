@@ -1,5 +1,6 @@
 #include "record_screens_fixture.h"
 
+#include "model/deletion_plan.h"
 #include "platform/url_launcher.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
@@ -211,6 +212,62 @@ TEST_F(DetailTest, DeleteAsksFirstAndPopsOnePage)
     EXPECT_EQ(host.popped.first(), detail);
     EXPECT_EQ(int(host.pages.size()), pagesBefore - 1);
     EXPECT_TRUE(host.snackbars.isEmpty());
+}
+
+// The question and the delete read one plan: what the question lists is what goes, and a
+// record outside it that names a descendant holds the delete back.
+TEST_F(DetailTest, DeleteTakesWhatItsQuestionListed)
+{
+    // A cost may name a deal besides its car; the delete follows only the parent field.
+    definition.collections[4].fields.push_back(refField(QStringLiteral("deal"), QStringLiteral("Deal"), deals));
+    const QString payments = QStringLiteral("payments"), costs = QStringLiteral("costs");
+    const Record otherCar = add(cars, {{QStringLiteral("make"), Value(QStringLiteral("City"))}});
+    const Record deal1 = add(deals, {{QStringLiteral("car"), Value(car.id)}});
+    const Record deal2 = add(deals, {{QStringLiteral("car"), Value(car.id)}});
+    add(deals, {{QStringLiteral("car"), Value(otherCar.id)}});
+    for (const Record &deal : {deal1, deal1, deal2})
+        add(payments, {{QStringLiteral("deal"), Value(deal.id)}});
+    add(costs, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("deal"), Value(deal1.id)}}); // goes along
+    const Record blocker = add(costs, {{QStringLiteral("car"), Value(otherCar.id)}, {QStringLiteral("deal"), Value(deal2.id)}});
+    const auto count = [&](const QString &collection) { return controller.store->tableFor(collection).size(); };
+
+    const DeletionPlan plan = deletionPlan(definition, *controller.store, car);
+    ASSERT_EQ(plan.levels.size(), 2);
+    EXPECT_EQ(plan.levels[0].size(), 3); // two deals and a cost
+    EXPECT_EQ(plan.levels[1].size(), 3); // the payments
+    ASSERT_EQ(plan.blocking.size(), 1);
+    EXPECT_EQ(plan.blocking[0].record.id, blocker.id);
+    const QString listed = QStringLiteral("This also deletes 2 deals, 3 payments and 1 cost.");
+    EXPECT_EQ(deleteConsequenceText(controller, car), listed);
+
+    RecordDetailModel *detail = open(car);
+    host.answers = {true};
+    runTask(detail->confirmAndDeleteRecord());
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_TRUE(host.questions[0].second.endsWith(listed));
+    ASSERT_EQ(host.snackbars.size(), 1);
+    EXPECT_EQ(host.snackbars[0].first,
+              translate(QStringLiteral("This record is used by {n} other records ({what} {name}). Delete or change those first."),
+                        {{QStringLiteral("n"), QStringLiteral("1")}, {QStringLiteral("what"), QStringLiteral("cost")},
+                         {QStringLiteral("name"), recordTitle(controller, &blocker)}}));
+    EXPECT_EQ(count(cars), 2);
+    EXPECT_EQ(count(deals), 3);
+    EXPECT_EQ(count(payments), 3);
+    EXPECT_EQ(count(costs), 2);
+
+    Record freed = blocker;
+    freed.set(QStringLiteral("deal"), Value());
+    controller.store->putRecord(freed);
+    host.answers = {true};
+    runTask(detail->confirmAndDeleteRecord());
+    ASSERT_EQ(host.questions.size(), 2);
+    EXPECT_TRUE(host.questions[1].second.endsWith(listed));
+    EXPECT_EQ(host.snackbars.size(), 1);
+    EXPECT_EQ(count(cars), 1);
+    EXPECT_EQ(count(deals), 1);
+    EXPECT_EQ(count(payments), 0);
+    EXPECT_EQ(count(costs), 1);
+    ASSERT_EQ(host.popped.size(), 1);
 }
 
 // Needs the store's delete rules: a car naming the customer blocks deleting the customer.
