@@ -2,6 +2,7 @@
 //   --benchmark_filter=List --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "model/accessors.h"
+#include "model/definition_builder.h"
 #include "screens/collection_list_model.h"
 #include "engine/app_controller.h"
 
@@ -13,16 +14,6 @@ namespace {
 constexpr int carCount = 20000;
 constexpr int customerCount = 2000;
 constexpr int shownRows = 20; // rows a window shows
-
-FieldDefinition field(const QString &key, const QString &label, FieldType type, bool showInList = false)
-{
-    FieldDefinition f;
-    f.key = key;
-    f.label = label;
-    f.type = type;
-    f.showInList = showInList;
-    return f;
-}
 
 const AppDefinition &stockDefinition()
 {
@@ -39,19 +30,19 @@ const AppDefinition &stockDefinition()
         cars.icon = u"directions_car"_s;
         cars.titleField = u"title"_s;
         cars.newestFirst = true;
-        cars.fields = {field(u"title"_s, u"Title"_s, FieldType::text),
-                       field(u"make"_s, u"Make"_s, FieldType::text),
-                       field(u"year"_s, u"Model year"_s, FieldType::number, true),
-                       field(u"mileage"_s, u"Mileage (km)"_s, FieldType::number, true),
-                       field(u"fuel"_s, u"Fuel"_s, FieldType::choice, true),
-                       field(u"price"_s, u"Asking price"_s, FieldType::money, true),
-                       field(u"cost"_s, u"Purchase cost"_s, FieldType::money),
-                       field(u"status"_s, u"Status"_s, FieldType::choice),
-                       field(u"supplier"_s, u"Bought from"_s, FieldType::ref),
-                       field(u"notes"_s, u"Notes"_s, FieldType::multiline)};
-        cars.fields[4].options = {u"Petrol"_s, u"Diesel"_s, u"Hybrid"_s, u"CNG"_s};
-        cars.fields[7].options = {u"In stock"_s, u"Reserved"_s, u"Sold"_s};
-        cars.fields[8].refCollection = u"customers"_s;
+        cars.fields = {
+            field(u"title"_s, u"Title"_s),
+            field(u"make"_s, u"Make"_s),
+            field(u"year"_s, u"Model year"_s, FieldType::number).inList(),
+            field(u"mileage"_s, u"Mileage (km)"_s, FieldType::number).inList(),
+            field(u"fuel"_s, u"Fuel"_s, FieldType::choice)
+                .inList()
+                .options({u"Petrol"_s, u"Diesel"_s, u"Hybrid"_s, u"CNG"_s}),
+            field(u"price"_s, u"Asking price"_s, FieldType::money).inList(),
+            field(u"cost"_s, u"Purchase cost"_s, FieldType::money),
+            field(u"status"_s, u"Status"_s, FieldType::choice).options({u"In stock"_s, u"Reserved"_s, u"Sold"_s}),
+            field(u"supplier"_s, u"Bought from"_s, FieldType::ref).refersTo(u"customers"_s),
+            field(u"notes"_s, u"Notes"_s, FieldType::multiline)};
         ComputedColumnDefinition margin;
         margin.label = u"Margin"_s;
         margin.showInList = true;
@@ -75,7 +66,7 @@ const AppDefinition &stockDefinition()
         customers.pluralLabel = u"Customers"_s;
         customers.singularLabel = u"Customer"_s;
         customers.icon = u"person"_s;
-        customers.fields = {field(u"name"_s, u"Name"_s, FieldType::text)};
+        customers.fields = {field(u"name"_s, u"Name"_s)};
         d.collections.push_back(std::move(customers));
         return d;
     }();

@@ -5,6 +5,7 @@
 
 #include "model/accessors.h"
 #include "model/async.h"
+#include "model/definition_builder.h"
 #include "engine/app_controller.h"
 #include "store/data_folder.h"
 #include "store/document_write_queue.h"
@@ -46,15 +47,6 @@ void run(QCoro::Task<> task)
         throw std::runtime_error("task failed");
 }
 
-FieldDefinition field(const char *key, FieldType type)
-{
-    FieldDefinition f;
-    f.key = QString::fromUtf8(key);
-    f.label = f.key;
-    f.type = type;
-    return f;
-}
-
 const AppDefinition &definition()
 {
     static const AppDefinition d = [] {
@@ -64,10 +56,10 @@ const AppDefinition &definition()
         cars.key = QStringLiteral("cars");
         for (const char *key : {"make", "model", "variant", "colour", "registration", "chassis", "engine", "fuel",
                                 "status", "location", "notes"})
-            cars.fields.push_back(field(key, FieldType::text));
+            cars.fields.push_back(field(QString::fromUtf8(key), QString::fromUtf8(key)));
         for (const char *key : {"year", "mileage", "purchasePrice", "salePrice"})
-            cars.fields.push_back(field(key, FieldType::number));
-        cars.fields.push_back(field("purchaseDate", FieldType::date));
+            cars.fields.push_back(field(QString::fromUtf8(key), QString::fromUtf8(key), FieldType::number));
+        cars.fields.push_back(field(QStringLiteral("purchaseDate"), QStringLiteral("purchaseDate"), FieldType::date));
         CollectionDefinition deals;
         deals.key = QStringLiteral("deals");
         CollectionDefinition payments;

@@ -1,11 +1,10 @@
 #include "dealership/derived_index.h"
 
+#include "dealership/dealership_keys.h"
 #include "model/accessors.h"
 
 #include <array>
 #include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 // The id a reference value names: only a text equals a record id.
@@ -17,8 +16,8 @@ std::optional<QString> refId(const Record &record, QStringView field)
 
 bool isCancelled(const Record &deal)
 {
-    const Value *v = deal.values.find(u"status");
-    return v && v->textForm() == u"Cancelled";
+    const Value *v = deal.values.find(DealField::status);
+    return v && v->textForm() == DealStatus::cancelled;
 }
 } // namespace
 
@@ -75,22 +74,22 @@ void DerivedIndex::refresh(const RecordStore &store)
         return;
     }
     m_generation = store.generation();
-    const bool dealsChanged = m_dealsStamp != stampOf(u"deals"_s);
+    const bool dealsChanged = m_dealsStamp != stampOf(CollectionKey::deals);
     if (m_dealsBuilt && dealsChanged) {
         m_dealsBuilt = false;
         m_activeDealsByCar.clear();
         m_activeDealsByCustomer.clear();
     }
-    if (m_costsBuilt && m_costsStamp != stampOf(u"costs"_s)) {
+    if (m_costsBuilt && m_costsStamp != stampOf(CollectionKey::costs)) {
         m_costsBuilt = false;
         m_refurbByCar.clear();
     }
-    if (m_paymentsBuilt && m_paymentsStamp != stampOf(u"payments"_s)) {
+    if (m_paymentsBuilt && m_paymentsStamp != stampOf(CollectionKey::payments)) {
         m_paymentsBuilt = false;
         m_receivedByDeal.clear();
     }
     // Which cars are on hand follows the deals as well as the cars.
-    if (m_leadMatchBuilt && (dealsChanged || m_carsStamp != stampOf(u"cars"_s))) {
+    if (m_leadMatchBuilt && (dealsChanged || m_carsStamp != stampOf(CollectionKey::cars))) {
         m_leadMatchBuilt = false;
         m_leadMatch = LeadMatchIndex();
     }
@@ -109,16 +108,16 @@ void DerivedIndex::clear()
 void DerivedIndex::buildDeals()
 {
     m_dealsBuilt = true;
-    m_dealsStamp = stampOf(u"deals"_s);
-    const Table *deals = m_store->findTable(u"deals"_s);
+    m_dealsStamp = stampOf(CollectionKey::deals);
+    const Table *deals = m_store->findTable(CollectionKey::deals);
     if (!deals)
         return;
     for (const Record &deal : *deals) {
         if (isCancelled(deal))
             continue;
-        if (const auto car = refId(deal, u"car"))
+        if (const auto car = refId(deal, DealField::car))
             m_activeDealsByCar[*car].append(&deal);
-        if (const auto customer = refId(deal, u"customer"))
+        if (const auto customer = refId(deal, DealField::customer))
             ++m_activeDealsByCustomer[*customer];
     }
 }
@@ -126,32 +125,32 @@ void DerivedIndex::buildDeals()
 void DerivedIndex::buildCosts()
 {
     m_costsBuilt = true;
-    m_costsStamp = stampOf(u"costs"_s);
-    const Table *costs = m_store->findTable(u"costs"_s);
+    m_costsStamp = stampOf(CollectionKey::costs);
+    const Table *costs = m_store->findTable(CollectionKey::costs);
     if (!costs)
         return;
     for (const Record &cost : *costs)
-        if (const auto car = refId(cost, u"car"))
-            m_refurbByCar[*car] += numberValue(cost, u"amount");
+        if (const auto car = refId(cost, CostField::car))
+            m_refurbByCar[*car] += numberValue(cost, CostField::amount);
 }
 
 void DerivedIndex::buildPayments()
 {
     m_paymentsBuilt = true;
-    m_paymentsStamp = stampOf(u"payments"_s);
-    const Table *payments = m_store->findTable(u"payments"_s);
+    m_paymentsStamp = stampOf(CollectionKey::payments);
+    const Table *payments = m_store->findTable(CollectionKey::payments);
     if (!payments)
         return;
     for (const Record &payment : *payments)
-        if (const auto deal = refId(payment, u"deal"))
-            m_receivedByDeal[*deal] += numberValue(payment, u"amount");
+        if (const auto deal = refId(payment, PaymentField::deal))
+            m_receivedByDeal[*deal] += numberValue(payment, PaymentField::amount);
 }
 
 void DerivedIndex::buildLeadMatch()
 {
     m_leadMatchBuilt = true;
-    m_carsStamp = stampOf(u"cars"_s);
-    const Table *cars = m_store->findTable(u"cars"_s);
+    m_carsStamp = stampOf(CollectionKey::cars);
+    const Table *cars = m_store->findTable(CollectionKey::cars);
     if (!cars)
         return;
     LeadMatchIndex &ix = m_leadMatch;
@@ -159,12 +158,12 @@ void DerivedIndex::buildLeadMatch()
         if (activeDealsOfCar(car.id))
             continue; // booked or sold
         LeadMatchCar c;
-        c.makeLower = textValue(car, u"make").toLower();
-        const QString model = textValue(car, u"model").toLower();
+        c.makeLower = textValue(car, CarField::make).toLower();
+        const QString model = textValue(car, CarField::model).toLower();
         const qsizetype space = model.indexOf(u' ');
         c.modelFirstWordLower = space < 0 ? model : model.left(space);
-        c.asking = numberValue(car, u"asking");
-        c.title = textValue(car, u"title");
+        c.asking = numberValue(car, CarField::asking);
+        c.title = textValue(car, CarField::title);
         const int at = int(ix.cars.size());
         if (c.makeLower.isEmpty() || c.modelFirstWordLower.isEmpty()) {
             ix.matchAnything.push_back(at);

@@ -1,5 +1,6 @@
 #include "dealership/derived_values.h"
 
+#include "dealership/dealership_keys.h"
 #include "dealership/derived_index.h"
 #include "model/accessors.h"
 
@@ -7,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 bool isActiveDeal(const Record &deal)
 {
-    return textValue(deal, u"status") != u"Cancelled";
+    return textValue(deal, DealField::status) != DealStatus::cancelled;
 }
 
 QList<Record> activeDealsOfCar(const Record &car, const RecordStore &store)
@@ -31,8 +32,8 @@ QString carStatus(const Record &car, const RecordStore &store)
 {
     const auto *deals = DerivedIndex::of(store).activeDealsOfCar(car.id);
     if (!deals || deals->isEmpty())
-        return textValue(car, u"source") == u"Consignment" ? u"On consignment"_s : u"In stock"_s;
-    return textValue(*deals->first(), u"status") == u"Delivered" ? u"Sold"_s : u"Booked"_s;
+        return textValue(car, CarField::source) == CarSource::consignment ? CarState::onConsignment : CarState::inStock;
+    return textValue(*deals->first(), DealField::status) == DealStatus::delivered ? CarState::sold : CarState::booked;
 }
 
 bool isCarOnHand(const Record &car, const RecordStore &store)
@@ -44,8 +45,9 @@ bool isCarOnHand(const Record &car, const RecordStore &store)
 double sumOfAmounts(const QList<Record> &records)
 {
     double sum = 0;
+    // Costs and payments keep their money under the same key.
     for (const Record &r : records)
-        sum += numberValue(r, u"amount");
+        sum += numberValue(r, PaymentField::amount);
     return sum;
 }
 
@@ -56,7 +58,7 @@ double carRefurbCost(const Record &car, const RecordStore &store)
 
 double carTotalCost(const Record &car, const RecordStore &store)
 {
-    return numberValue(car, u"cost") + carRefurbCost(car, store);
+    return numberValue(car, CarField::cost) + carRefurbCost(car, store);
 }
 
 double dealReceived(const Record &deal, const RecordStore &store)
@@ -66,23 +68,23 @@ double dealReceived(const Record &deal, const RecordStore &store)
 
 double dealBalance(const Record &deal, const RecordStore &store)
 {
-    return numberValue(deal, u"price") - dealReceived(deal, store);
+    return numberValue(deal, DealField::price) - dealReceived(deal, store);
 }
 
 double dealProfit(const Record &deal, const RecordStore &store)
 {
-    const Record *car = referencedRecord(store, u"cars"_s, deal.value(u"car"));
+    const Record *car = referencedRecord(store, CollectionKey::cars, deal.value(DealField::car));
     if (!car)
         return 0;
-    const double base = textValue(*car, u"source") == u"Consignment"
-                            ? numberValue(*car, u"commission")
-                            : numberValue(deal, u"price") - carTotalCost(*car, store);
-    return base - numberValue(deal, u"agentfee");
+    const double base = textValue(*car, CarField::source) == CarSource::consignment
+                            ? numberValue(*car, CarField::commission)
+                            : numberValue(deal, DealField::price) - carTotalCost(*car, store);
+    return base - numberValue(deal, DealField::agentFee);
 }
 
 qint64 daysInStock(const Record &car)
 {
-    const std::optional<QDate> bought = dateValue(car, u"bought");
+    const std::optional<QDate> bought = dateValue(car, CarField::bought);
     if (!bought)
         return 0;
     // Calendar days, so a daylight-saving change in between costs no day.
@@ -93,13 +95,13 @@ QString carDisplayName(const Record *car)
 {
     if (!car)
         return {};
-    QString year = textValue(*car, u"year");
+    QString year = textValue(*car, CarField::year);
     year.remove(u".0"_s);
-    return (textValue(*car, u"make") + u' ' + textValue(*car, u"model") + u' ' + year).trimmed();
+    return (textValue(*car, CarField::make) + u' ' + textValue(*car, CarField::model) + u' ' + year).trimmed();
 }
 
 QString businessName(const RecordStore &store)
 {
-    const Value *v = store.settings().find(u"business");
+    const Value *v = store.settings().find(SettingKey::business);
     return v ? v->textForm() : QString();
 }

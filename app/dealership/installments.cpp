@@ -1,5 +1,6 @@
 #include "dealership/installments.h"
 
+#include "dealership/dealership_keys.h"
 #include "dealership/derived_values.h"
 #include "model/accessors.h"
 
@@ -31,13 +32,13 @@ struct PlanInputs {
 
 std::optional<PlanInputs> planInputsOfDeal(const Record &deal, const RecordStore &store)
 {
-    if (textValue(deal, u"payment") != u"Installments")
+    if (textValue(deal, DealField::payment) != DealPayment::installments)
         return std::nullopt;
     PlanInputs in;
-    in.price = numberValue(deal, u"price");
-    in.down = numberValue(deal, u"down");
-    in.count = installmentCountOf(numberValue(deal, u"count"));
-    in.start = dateValue(deal, u"date").value_or(todayDate());
+    in.price = numberValue(deal, DealField::price);
+    in.down = numberValue(deal, DealField::down);
+    in.count = installmentCountOf(numberValue(deal, DealField::count));
+    in.start = dateValue(deal, DealField::date).value_or(todayDate());
     in.received = dealReceived(deal, store);
     return in;
 }

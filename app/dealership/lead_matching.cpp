@@ -1,5 +1,6 @@
 #include "dealership/lead_matching.h"
 
+#include "dealership/dealership_keys.h"
 #include "dealership/derived_index.h"
 #include "dealership/derived_values.h"
 #include "model/accessors.h"
@@ -27,22 +28,22 @@ bool isMatchingCar(const Record &car, const Record &lead, const RecordStore &sto
 {
     if (!isCarOnHand(car, store))
         return false;
-    const QString wants = textValue(lead, u"wants").toLower();
+    const QString wants = textValue(lead, LeadField::wants).toLower();
     if (wants.isEmpty())
         return false;
     // An empty make or first word is contained in any text, so such a car matches every lead.
-    if (!wants.contains(textValue(car, u"make").toLower())
-        && !wants.contains(firstWord(textValue(car, u"model").toLower())))
+    if (!wants.contains(textValue(car, CarField::make).toLower())
+        && !wants.contains(firstWord(textValue(car, CarField::model).toLower())))
         return false;
-    return withinBudget(numberValue(car, u"asking"), numberValue(lead, u"budget"));
+    return withinBudget(numberValue(car, CarField::asking), numberValue(lead, LeadField::budget));
 }
 
 QString matchingCarsInStock(const Record &lead, const RecordStore &store)
 {
-    const QString wants = textValue(lead, u"wants").toLower();
+    const QString wants = textValue(lead, LeadField::wants).toLower();
     if (wants.isEmpty())
         return u"None"_s;
-    const double budget = numberValue(lead, u"budget");
+    const double budget = numberValue(lead, LeadField::budget);
     const LeadMatchIndex &ix = DerivedIndex::of(store).leadMatch();
 
     std::vector<int> hits = ix.matchAnything;

@@ -1,6 +1,7 @@
 #include "dealership/statuses.h"
 
 #include "dealership/colours.h"
+#include "dealership/dealership_keys.h"
 #include "dealership/derived_index.h"
 #include "dealership/derived_values.h"
 #include "model/accessors.h"
@@ -11,10 +12,10 @@ using namespace Qt::StringLiterals;
 BadgeSpec carBadge(const Record &car, const RecordStore &store)
 {
     const QString status = carStatus(car, store);
-    if (status == u"Sold")
-        return {u"Sold"_s, DealershipColour::blue};
-    if (status == u"Booked")
-        return {u"Booked"_s, DealershipColour::orange};
+    if (status == CarState::sold)
+        return {CarState::sold, DealershipColour::blue};
+    if (status == CarState::booked)
+        return {CarState::booked, DealershipColour::orange};
     const qint64 days = daysInStock(car);
     if (days <= 60)
         return {u"Available"_s, DealershipColour::green};
@@ -24,23 +25,23 @@ BadgeSpec carBadge(const Record &car, const RecordStore &store)
 
 BadgeSpec dealBadge(const Record &deal, const RecordStore &store)
 {
-    const QString status = textValue(deal, u"status");
-    if (status == u"Delivered")
+    const QString status = textValue(deal, DealField::status);
+    if (status == DealStatus::delivered)
         return dealBalance(deal, store) > 0.5 ? BadgeSpec{u"Delivered, balance due"_s, DealershipColour::orange}
-                                              : BadgeSpec{u"Delivered"_s, DealershipColour::green};
-    if (status == u"Cancelled")
-        return {u"Cancelled"_s, DealershipColour::grey};
-    return {u"Booked"_s, DealershipColour::blue};
+                                              : BadgeSpec{DealStatus::delivered, DealershipColour::green};
+    if (status == DealStatus::cancelled)
+        return {DealStatus::cancelled, DealershipColour::grey};
+    return {DealStatus::booked, DealershipColour::blue};
 }
 
 BadgeSpec leadBadge(const Record &lead, const RecordStore &)
 {
-    const QString stage = textValue(lead, u"status");
-    if (stage == u"Won")
-        return {u"Won"_s, DealershipColour::green};
-    if (stage == u"Lost")
-        return {u"Lost"_s, DealershipColour::grey};
-    const std::optional<QDate> followup = dateValue(lead, u"followup");
+    const QString stage = textValue(lead, LeadField::status);
+    if (stage == LeadStage::won)
+        return {LeadStage::won, DealershipColour::green};
+    if (stage == LeadStage::lost)
+        return {LeadStage::lost, DealershipColour::grey};
+    const std::optional<QDate> followup = dateValue(lead, LeadField::followUp);
     if (followup && *followup <= todayDate())
         return {u"Follow up today"_s, DealershipColour::red};
     return {stage, DealershipColour::blue};
@@ -51,11 +52,11 @@ std::optional<QString> validateDeal(const Record &deal, const RecordStore &store
     if (!isActiveDeal(deal))
         return std::nullopt;
     // The deal's own stored copy is skipped by id, so an edit never conflicts with itself.
-    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(textValue(deal, u"car"));
+    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(textValue(deal, DealField::car));
     if (!deals)
         return std::nullopt;
     for (const Record *other : *deals)
         if (other->id != deal.id)
-            return u"This car already has a deal ("_s + textValue(*other, u"number") + u"). Cancel it first."_s;
+            return u"This car already has a deal ("_s + textValue(*other, DealField::number) + u"). Cancel it first."_s;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "model/accessors.h"
 #include "model/clock.h"
+#include "model/definition_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,15 +208,14 @@ CollectionDefinition carsFixture()
 {
     CollectionDefinition c;
     c.key = QStringLiteral("cars");
-    FieldDefinition date{QStringLiteral("date"), QStringLiteral("Date"), FieldType::date};
-    date.defaultValue = QStringLiteral("today");
-    FieldDefinition status{QStringLiteral("status"), QStringLiteral("Status"), FieldType::choice};
-    status.options = {QStringLiteral("In stock"), QStringLiteral("Sold")};
-    FieldDefinition empty{QStringLiteral("kind"), QStringLiteral("Kind"), FieldType::choice};
-    FieldDefinition fixed{QStringLiteral("city"), QStringLiteral("City"), FieldType::text};
-    fixed.defaultValue = QStringLiteral("Lahore");
-    FieldDefinition plain{QStringLiteral("make"), QStringLiteral("Make"), FieldType::text};
-    c.fields = {date, status, empty, fixed, plain};
+    c.fields = {
+        field(QStringLiteral("date"), QStringLiteral("Date"), FieldType::date).defaultValue(QStringLiteral("today")),
+        field(QStringLiteral("status"), QStringLiteral("Status"), FieldType::choice)
+            .options({QStringLiteral("In stock"), QStringLiteral("Sold")}),
+        field(QStringLiteral("kind"), QStringLiteral("Kind"), FieldType::choice),
+        field(QStringLiteral("city"), QStringLiteral("City")).defaultValue(QStringLiteral("Lahore")),
+        field(QStringLiteral("make"), QStringLiteral("Make")),
+    };
     return c;
 }
 
@@ -305,14 +305,15 @@ AppDefinition referencesFixture()
     AppDefinition d;
     CollectionDefinition customers;
     customers.key = QStringLiteral("customers");
-    customers.fields = {FieldDefinition{QStringLiteral("name"), QStringLiteral("Name")}};
+    customers.fields = {field(QStringLiteral("name"), QStringLiteral("Name"))};
     CollectionDefinition deals;
     deals.key = QStringLiteral("deals");
-    FieldDefinition buyer{QStringLiteral("customer"), QStringLiteral("Customer"), FieldType::ref};
-    buyer.refCollection = QStringLiteral("customers");
-    FieldDefinition guarantor{QStringLiteral("guarantor"), QStringLiteral("Guarantor"), FieldType::ref};
-    guarantor.refCollection = QStringLiteral("customers");
-    deals.fields = {buyer, guarantor};
+    deals.fields = {
+        field(QStringLiteral("customer"), QStringLiteral("Customer"), FieldType::ref)
+            .refersTo(QStringLiteral("customers")),
+        field(QStringLiteral("guarantor"), QStringLiteral("Guarantor"), FieldType::ref)
+            .refersTo(QStringLiteral("customers")),
+    };
     CollectionDefinition people;
     people.key = QStringLiteral("customers2");
     d.collections = {customers, deals};

@@ -1,21 +1,12 @@
 #include "screens/list_fixture.h"
 
 #include "model/accessors.h"
+#include "model/definition_builder.h"
 #include "text/value_formatter.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-FieldDefinition field(const QString &key, const QString &label, FieldType type, bool showInList = false)
-{
-    FieldDefinition f;
-    f.key = key;
-    f.label = label;
-    f.type = type;
-    f.showInList = showInList;
-    return f;
-}
-
 AppDefinition buildGarage()
 {
     AppDefinition d;
@@ -30,18 +21,12 @@ AppDefinition buildGarage()
     cars.singularLabel = u"Car"_s;
     cars.icon = u"directions_car"_s;
     cars.titleField = u"name"_s;
-    cars.fields.push_back(field(u"name"_s, u"Name"_s, FieldType::text));
-    cars.fields.push_back(field(u"colour"_s, u"Colour"_s, FieldType::text, true));
-    FieldDefinition fuel = field(u"fuel"_s, u"Fuel"_s, FieldType::choice, true);
-    fuel.options = {u"Petrol"_s, u"Diesel"_s};
-    cars.fields.push_back(fuel);
-    cars.fields.push_back(field(u"price"_s, u"Price"_s, FieldType::money));
-    FieldDefinition owner = field(u"owner"_s, u"Owner"_s, FieldType::ref);
-    owner.refCollection = u"people"_s;
-    cars.fields.push_back(owner);
-    FieldDefinition state = field(u"state"_s, u"State"_s, FieldType::choice);
-    state.options = {u"Available"_s, u"Sold"_s};
-    cars.fields.push_back(state);
+    cars.fields = {field(u"name"_s, u"Name"_s),
+                   field(u"colour"_s, u"Colour"_s).inList(),
+                   field(u"fuel"_s, u"Fuel"_s, FieldType::choice).inList().options({u"Petrol"_s, u"Diesel"_s}),
+                   field(u"price"_s, u"Price"_s, FieldType::money),
+                   field(u"owner"_s, u"Owner"_s, FieldType::ref).refersTo(u"people"_s),
+                   field(u"state"_s, u"State"_s, FieldType::choice).options({u"Available"_s, u"Sold"_s})};
     cars.badge = [](const Record &r, const RecordStore &) -> std::optional<BadgeSpec> {
         if (textValue(r, u"state") == u"Sold")
             return BadgeSpec{u"Sold"_s, Colour::rgb(0xC62828)};
@@ -57,8 +42,7 @@ AppDefinition buildGarage()
     people.singularLabel = u"Person"_s;
     people.icon = u"person"_s;
     people.newestFirst = true;
-    people.fields.push_back(field(u"name"_s, u"Name"_s, FieldType::text));
-    people.fields.push_back(field(u"phone"_s, u"Phone"_s, FieldType::phone, true));
+    people.fields = {field(u"name"_s, u"Name"_s), field(u"phone"_s, u"Phone"_s, FieldType::phone).inList()};
     d.collections.push_back(std::move(people));
 
     CollectionDefinition notes;
@@ -66,7 +50,7 @@ AppDefinition buildGarage()
     notes.pluralLabel = u"Notes"_s;
     notes.singularLabel = u"Note"_s;
     notes.icon = u"note"_s;
-    notes.fields.push_back(field(u"text"_s, u"Text"_s, FieldType::multiline));
+    notes.fields = {field(u"text"_s, u"Text"_s, FieldType::multiline)};
     ComputedColumnDefinition words;
     words.label = u"Words"_s;
     words.showInList = true;
@@ -84,7 +68,7 @@ AppDefinition buildGarage()
     tags.pluralLabel = u"Tags"_s;
     tags.singularLabel = u"Tag"_s;
     tags.icon = u"label"_s;
-    tags.fields.push_back(field(u"name"_s, u"Name"_s, FieldType::text));
+    tags.fields = {field(u"name"_s, u"Name"_s)};
     d.collections.push_back(std::move(tags));
     return d;
 }

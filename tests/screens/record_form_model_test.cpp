@@ -152,8 +152,10 @@ TEST_F(FormTest, ReferencesAreOrderedByTitleWithNoneFirst)
 TEST_F(FormTest, EmptyReferencedCollection)
 {
     std::vector<FieldDefinition> fields = {
-        refField(QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("customers"), true),
-        refField(QStringLiteral("buyer"), QStringLiteral("Buyer"), QStringLiteral("customers"))};
+        field(QStringLiteral("owner"), QStringLiteral("Owner"), FieldType::ref)
+            .refersTo(QStringLiteral("customers"))
+            .required(),
+        field(QStringLiteral("buyer"), QStringLiteral("Buyer"), FieldType::ref).refersTo(QStringLiteral("customers"))};
     auto kept = saved;
     RecordFormModel form(QStringLiteral("Form"), QStringLiteral("Save"), &controller, fields,
                          {{QStringLiteral("owner"), Value(QStringLiteral("stale"))}},

@@ -6,6 +6,7 @@
 // screens ask of it.
 
 #include "model/accessors.h"
+#include "model/definition_builder.h"
 #include "screens/page_host.h"
 #include "screens/page_model.h"
 #include "screens/screen_services.h"
@@ -18,23 +19,6 @@
 
 #include <deque>
 #include <memory>
-
-inline FieldDefinition field(QString key, QString label, FieldType type, bool required = false)
-{
-    FieldDefinition f;
-    f.key = std::move(key);
-    f.label = std::move(label);
-    f.type = type;
-    f.required = required;
-    return f;
-}
-
-inline FieldDefinition refField(QString key, QString label, QString target, bool required = false)
-{
-    FieldDefinition f = field(std::move(key), std::move(label), FieldType::ref, required);
-    f.refCollection = std::move(target);
-    return f;
-}
 
 inline const Colour green = Colour::rgb(0x4CAF50);
 inline const Colour red = Colour::rgb(0xF44336);
@@ -56,7 +40,7 @@ inline AppDefinition screensDefinition()
     customers.singularLabel = QStringLiteral("Customer");
     customers.icon = QStringLiteral("person");
     customers.titleField = QStringLiteral("name");
-    customers.fields = {field(QStringLiteral("name"), QStringLiteral("Name"), FieldType::text, true),
+    customers.fields = {field(QStringLiteral("name"), QStringLiteral("Name"), FieldType::text).required(),
                         field(QStringLiteral("phone"), QStringLiteral("Phone"), FieldType::phone)};
     customers.reminder = [](const Record &r, const RecordStore &, const ValueFormatter &) -> std::optional<ReminderMessage> {
         return ReminderMessage{textValue(r, u"phone"), QStringLiteral("Dear ") + textValue(r, u"name")};
@@ -68,21 +52,21 @@ inline AppDefinition screensDefinition()
     cars.singularLabel = QStringLiteral("Car");
     cars.icon = QStringLiteral("directions_car");
     cars.titleField = QStringLiteral("make");
-    FieldDefinition fuel = field(QStringLiteral("fuel"), QStringLiteral("Fuel"), FieldType::choice);
-    fuel.options = {QStringLiteral("Petrol"), QStringLiteral("Diesel")};
-    FieldDefinition make = field(QStringLiteral("make"), QStringLiteral("Make"), FieldType::text, true);
-    make.hint = QStringLiteral("For example Corolla");
-    cars.fields = {make,
+    cars.fields = {field(QStringLiteral("make"), QStringLiteral("Make"))
+                       .required()
+                       .hint(QStringLiteral("For example Corolla")),
                    field(QStringLiteral("year"), QStringLiteral("Year"), FieldType::number),
-                   field(QStringLiteral("price"), QStringLiteral("Price"), FieldType::money, true),
+                   field(QStringLiteral("price"), QStringLiteral("Price"), FieldType::money).required(),
                    field(QStringLiteral("commission"), QStringLiteral("Commission"), FieldType::percent),
                    field(QStringLiteral("notes"), QStringLiteral("Notes"), FieldType::multiline),
                    field(QStringLiteral("email"), QStringLiteral("E-mail"), FieldType::email),
-                   field(QStringLiteral("bought"), QStringLiteral("Bought on"), FieldType::date, true),
-                   fuel,
-                   refField(QStringLiteral("customer"), QStringLiteral("Customer"), QStringLiteral("customers")),
+                   field(QStringLiteral("bought"), QStringLiteral("Bought on"), FieldType::date).required(),
+                   field(QStringLiteral("fuel"), QStringLiteral("Fuel"), FieldType::choice)
+                       .options({QStringLiteral("Petrol"), QStringLiteral("Diesel")}),
+                   field(QStringLiteral("customer"), QStringLiteral("Customer"), FieldType::ref)
+                       .refersTo(QStringLiteral("customers")),
                    field(QStringLiteral("imported"), QStringLiteral("Imported"), FieldType::toggle),
-                   field(QStringLiteral("certified"), QStringLiteral("Certified"), FieldType::toggle, true)};
+                   field(QStringLiteral("certified"), QStringLiteral("Certified"), FieldType::toggle).required()};
     ComputedColumnDefinition profit;
     profit.label = QStringLiteral("Profit");
     profit.isMoney = true;
@@ -117,7 +101,9 @@ inline AppDefinition screensDefinition()
     deals.numberPrefix = QStringLiteral("DL-");
     deals.newestFirst = true;
     deals.parentField = QStringLiteral("car");
-    deals.fields = {refField(QStringLiteral("car"), QStringLiteral("Car"), QStringLiteral("cars"), true),
+    deals.fields = {field(QStringLiteral("car"), QStringLiteral("Car"), FieldType::ref)
+                        .refersTo(QStringLiteral("cars"))
+                        .required(),
                     field(QStringLiteral("amount"), QStringLiteral("Amount"), FieldType::money)};
 
     CollectionDefinition payments;
@@ -126,7 +112,9 @@ inline AppDefinition screensDefinition()
     payments.singularLabel = QStringLiteral("Payment");
     payments.icon = QStringLiteral("payments");
     payments.parentField = QStringLiteral("deal");
-    payments.fields = {refField(QStringLiteral("deal"), QStringLiteral("Deal"), QStringLiteral("deals"), true),
+    payments.fields = {field(QStringLiteral("deal"), QStringLiteral("Deal"), FieldType::ref)
+                           .refersTo(QStringLiteral("deals"))
+                           .required(),
                        field(QStringLiteral("amount"), QStringLiteral("Amount"), FieldType::money)};
 
     CollectionDefinition costs;
@@ -135,7 +123,9 @@ inline AppDefinition screensDefinition()
     costs.singularLabel = QStringLiteral("Cost");
     costs.icon = QStringLiteral("build");
     costs.parentField = QStringLiteral("car");
-    costs.fields = {refField(QStringLiteral("car"), QStringLiteral("Car"), QStringLiteral("cars"), true),
+    costs.fields = {field(QStringLiteral("car"), QStringLiteral("Car"), FieldType::ref)
+                        .refersTo(QStringLiteral("cars"))
+                        .required(),
                     field(QStringLiteral("amount"), QStringLiteral("Amount"), FieldType::money)};
 
     d.collections = {customers, cars, deals, payments, costs};

@@ -1,5 +1,6 @@
 #include "screens/search_index.h"
 
+#include "model/definition_builder.h"
 #include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
 
@@ -12,21 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-FieldDefinition field(const QString &key, const QString &label, FieldType type)
-{
-    FieldDefinition f;
-    f.key = key;
-    f.label = label;
-    f.type = type;
-    return f;
-}
-
-FieldDefinition refField(const QString &key, const QString &target)
-{
-    FieldDefinition f = field(key, key, FieldType::ref);
-    f.refCollection = target;
-    return f;
-}
 
 // Every field type, a reference to another collection and one to its own, and a field
 // named "number", which is shown as stored whatever its type.
@@ -47,7 +33,7 @@ const AppDefinition &indexDefinition()
                         field(u"rate"_s, u"Rate"_s, FieldType::percent),
                         field(u"since"_s, u"Since"_s, FieldType::date),
                         field(u"fuel"_s, u"Fuel"_s, FieldType::choice),
-                        refField(u"owner"_s, u"people"_s),
+                        field(u"owner"_s, u"owner"_s, FieldType::ref).refersTo(u"people"_s),
                         field(u"ok"_s, u"Checked"_s, FieldType::toggle),
                         field(u"notes"_s, u"Notes"_s, FieldType::multiline),
                         field(u"number"_s, u"Number"_s, FieldType::money)};
@@ -64,7 +50,8 @@ const AppDefinition &indexDefinition()
         CollectionDefinition parts;
         parts.key = u"parts"_s;
         parts.numberPrefix = u"P-"_s;
-        parts.fields = {refField(u"of"_s, u"parts"_s), field(u"label"_s, u"Label"_s, FieldType::text)};
+        parts.fields = {field(u"of"_s, u"of"_s, FieldType::ref).refersTo(u"parts"_s),
+                        field(u"label"_s, u"Label"_s, FieldType::text)};
         d.collections.push_back(parts);
         return d;
     }();

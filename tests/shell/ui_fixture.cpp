@@ -4,6 +4,7 @@
 
 #include "platform/system_appearance.h"
 #include "engine/app_controller.h"
+#include "model/definition_builder.h"
 #include "shell/app_root.h"
 #include "support/test_util.h"
 #include "ui/ui_theme.h"
@@ -16,16 +17,6 @@
 #include <QQuickStyle>
 
 namespace {
-FieldDefinition field(const QString &key, FieldType type, QStringList options = {})
-{
-    FieldDefinition f;
-    f.key = key;
-    f.label = key;
-    f.type = type;
-    f.options = std::move(options);
-    return f;
-}
-
 CollectionDefinition collection(const QString &key, const QString &plural, const QString &icon, bool shown)
 {
     CollectionDefinition c;
@@ -34,7 +25,7 @@ CollectionDefinition collection(const QString &key, const QString &plural, const
     c.singularLabel = plural;
     c.icon = icon;
     c.showInNavigation = shown;
-    c.fields = {field(QStringLiteral("title"), FieldType::text)};
+    c.fields = {field(QStringLiteral("title"), QStringLiteral("title"))};
     c.titleField = QStringLiteral("title");
     return c;
 }

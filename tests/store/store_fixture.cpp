@@ -1,23 +1,14 @@
 #include "store/store_fixture.h"
 
 #include "model/accessors.h"
+#include "model/definition_builder.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-FieldDefinition field(const char *key, const char *label, FieldType type, bool required = false,
-                      std::optional<QString> refCollection = std::nullopt)
-{
-    FieldDefinition f;
-    f.key = QString::fromUtf8(key);
-    f.label = QString::fromUtf8(label);
-    f.type = type;
-    f.required = required;
-    f.refCollection = std::move(refCollection);
-    return f;
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 CollectionDefinition collection(const char *key, const char *plural, const char *singular,
                                 std::vector<FieldDefinition> fields)
 {
@@ -37,17 +28,18 @@ AppDefinition buildDefinition()
     d.defaultCurrency = QStringLiteral("Rs");
 
     auto customers = collection("customers", "Customers", "Customer",
-                                {field("name", "Name", FieldType::text, true), field("phone", "Phone", FieldType::phone)});
+                                {field(u"name"_s, u"Name"_s).required(),
+                                 field(u"phone"_s, u"Phone"_s, FieldType::phone)});
     customers.titleField = QStringLiteral("name");
 
     auto cars = collection("cars", "Cars", "Car",
-                           {field("make", "Make", FieldType::text, true), field("price", "Price", FieldType::money)});
+                           {field(u"make"_s, u"Make"_s).required(), field(u"price"_s, u"Price"_s, FieldType::money)});
     cars.titleField = QStringLiteral("make");
 
     auto deals = collection("deals", "Deals", "Deal",
-                            {field("customer", "Customer", FieldType::ref, false, QStringLiteral("customers")),
-                             field("car", "Car", FieldType::ref, false, QStringLiteral("cars")),
-                             field("price", "Price", FieldType::number, true)});
+                            {field(u"customer"_s, u"Customer"_s, FieldType::ref).refersTo(u"customers"_s),
+                             field(u"car"_s, u"Car"_s, FieldType::ref).refersTo(u"cars"_s),
+                             field(u"price"_s, u"Price"_s, FieldType::number).required()});
     deals.numberPrefix = QStringLiteral("DL-");
     deals.titleField = QStringLiteral("number");
     deals.parentField = QStringLiteral("car");
@@ -58,18 +50,18 @@ AppDefinition buildDefinition()
     };
 
     auto payments = collection("payments", "Payments", "Payment",
-                               {field("deal", "Deal", FieldType::ref, false, QStringLiteral("deals")),
-                                field("amount", "Amount", FieldType::money)});
+                               {field(u"deal"_s, u"Deal"_s, FieldType::ref).refersTo(u"deals"_s),
+                                field(u"amount"_s, u"Amount"_s, FieldType::money)});
     payments.parentField = QStringLiteral("deal");
 
     auto costs = collection("costs", "Costs", "Cost",
-                            {field("car", "Car", FieldType::ref, false, QStringLiteral("cars")),
-                             field("amount", "Amount", FieldType::money)});
+                            {field(u"car"_s, u"Car"_s, FieldType::ref).refersTo(u"cars"_s),
+                             field(u"amount"_s, u"Amount"_s, FieldType::money)});
     costs.parentField = QStringLiteral("car");
 
     auto reminders = collection("reminders", "Reminders", "Reminder",
-                                {field("deal", "Deal", FieldType::ref, false, QStringLiteral("deals")),
-                                 field("text", "Text", FieldType::text)});
+                                {field(u"deal"_s, u"Deal"_s, FieldType::ref).refersTo(u"deals"_s),
+                                 field(u"text"_s, u"Text"_s)});
     reminders.titleField = QStringLiteral("text");
 
     d.collections = {customers, cars, deals, payments, costs, reminders};

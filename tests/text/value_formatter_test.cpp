@@ -1,4 +1,5 @@
 #include "model/accessors.h"
+#include "model/definition_builder.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
@@ -46,17 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Non-finite numbers show nothing.
         NumberCase{std::nan(""), 2, ""}, NumberCase{inf, 0, ""}, NumberCase{-inf, 0, ""}));
 
-FieldDefinition fieldOf(const QString &key, const QString &label, FieldType type = FieldType::text,
-                        std::optional<QString> refCollection = std::nullopt)
-{
-    FieldDefinition f;
-    f.key = key;
-    f.label = label;
-    f.type = type;
-    f.refCollection = std::move(refCollection);
-    return f;
-}
-
 AppDefinition fixtureDefinition()
 {
     AppDefinition d;
@@ -65,27 +55,27 @@ AppDefinition fixtureDefinition()
     cars.key = u"cars"_s;
     cars.titleField = u"make"_s;
     cars.fields = {
-        fieldOf(u"make"_s, u"Make"_s),
-        fieldOf(u"year"_s, u"Model year"_s, FieldType::number),
-        fieldOf(u"mileage"_s, u"Mileage (km)"_s, FieldType::number),
-        fieldOf(u"price"_s, u"Price"_s, FieldType::money),
-        fieldOf(u"rate"_s, u"Rate"_s, FieldType::percent),
-        fieldOf(u"bought"_s, u"Bought"_s, FieldType::date),
-        fieldOf(u"status"_s, u"Status"_s, FieldType::choice),
-        fieldOf(u"ac"_s, u"Air conditioning"_s, FieldType::toggle),
-        fieldOf(u"owner"_s, u"Owner"_s, FieldType::ref, u"customers"_s),
+        field(u"make"_s, u"Make"_s),
+        field(u"year"_s, u"Model year"_s, FieldType::number),
+        field(u"mileage"_s, u"Mileage (km)"_s, FieldType::number),
+        field(u"price"_s, u"Price"_s, FieldType::money),
+        field(u"rate"_s, u"Rate"_s, FieldType::percent),
+        field(u"bought"_s, u"Bought"_s, FieldType::date),
+        field(u"status"_s, u"Status"_s, FieldType::choice),
+        field(u"ac"_s, u"Air conditioning"_s, FieldType::toggle),
+        field(u"owner"_s, u"Owner"_s, FieldType::ref).refersTo(u"customers"_s),
     };
     CollectionDefinition customers;
     customers.key = u"customers"_s;
-    customers.fields = {fieldOf(u"name"_s, u"Name"_s)};
+    customers.fields = {field(u"name"_s, u"Name"_s)};
     CollectionDefinition deals;
     deals.key = u"deals"_s;
     deals.numberPrefix = u"DL-"_s;
-    deals.fields = {fieldOf(u"car"_s, u"Car"_s, FieldType::ref, u"cars"_s)};
+    deals.fields = {field(u"car"_s, u"Car"_s, FieldType::ref).refersTo(u"cars"_s)};
     // Titled by a reference to its own collection.
     CollectionDefinition parts;
     parts.key = u"parts"_s;
-    parts.fields = {fieldOf(u"parent"_s, u"Parent"_s, FieldType::ref, u"parts"_s)};
+    parts.fields = {field(u"parent"_s, u"Parent"_s, FieldType::ref).refersTo(u"parts"_s)};
     d.collections = {cars, customers, deals, parts};
     return d;
 }
