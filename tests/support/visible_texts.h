@@ -2,6 +2,8 @@
 
 // The texts a user sees below an item: every visible text and text field, sorted.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQuickItem>
 #include <QStringList>
 
@@ -23,6 +25,8 @@ inline void collectVisibleTexts(QQuickItem *item, QStringList &out)
 // One text a line, so that a failed comparison reads well.
 inline std::string visibleTexts(QQuickItem *root)
 {
+    // Items a view let go of stay in the tree until their deletion has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList out;
     collectVisibleTexts(root, out);
     out.sort();
