@@ -27,7 +27,8 @@ QCoro::Task<std::optional<Values>> actionFormHookEntry(QObject *context, ActionF
     AppController *controller = screen ? screen->controller() : host->controller();
     auto kept = std::make_shared<std::optional<Values>>();
     auto *page = new RecordFormModel(
-        translate(request.title), request.saveLabel.isEmpty() ? QStringLiteral("Save") : request.saveLabel,
+        [key = request.title] { return translate(key); },
+        request.saveLabel.isEmpty() ? QStringLiteral("Save") : request.saveLabel,
         controller, std::move(request.fields), request.initialValues,
         [kept](Values values) { return keepActionFormValues(kept, std::move(values)); }, host);
     const PageResult<bool> closed = page->closed();

@@ -351,6 +351,9 @@ void CollectionListModel::onLanguageChanged()
     // The searched texts and the built rows hold translated texts.
     m_searchIndex.clear();
     guarded("Updating the list", [this] { rebuild(Rebuild::notified); });
+    // The filter box given new option texts falls back to its first option: show the chosen
+    // one again.
+    Q_EMIT filterValueChanged();
 }
 
 CollectionListModel::Shown CollectionListModel::computeShown(Rebuild kind)

@@ -1,5 +1,6 @@
 #include "screens/field_editor.h"
 
+#include "text/language.h"
 #include "text/lenient_parse.h"
 #include "engine/app_controller.h"
 #include "text/translate.h"
@@ -59,9 +60,7 @@ FieldEditor::FieldEditor(const FieldDefinition &field, std::optional<Value> work
                          QObject *parent)
     : QObject(parent), m_field(field), m_controller(controller), m_working(std::move(working))
 {
-    m_label = translate(field.label) + (field.required ? QStringLiteral(" *") : QString());
-    if (isTypedKind(field.type) && field.hint)
-        m_hint = translate(*field.hint);
+    connect(&LanguageState::instance(), &LanguageState::changed, this, &FieldEditor::onLanguageChanged);
     if (field.type == FieldType::money)
         m_prefix = formatterOf(*controller).currency + QLatin1Char(' ');
     if (field.type == FieldType::percent)
@@ -71,7 +70,7 @@ FieldEditor::FieldEditor(const FieldDefinition &field, std::optional<Value> work
 
     if (field.type == FieldType::choice) {
         for (const QString &o : field.options) {
-            m_itemTexts.append(translate(o));
+            m_items.append({o, true});
             m_itemValues.append(o);
         }
     } else if (field.type == FieldType::ref && field.refCollection) {
@@ -82,21 +81,56 @@ FieldEditor::FieldEditor(const FieldDefinition &field, std::optional<Value> work
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         if (!field.required) {
-            m_itemTexts.append(translate(QStringLiteral("None")));
+            m_items.append({QStringLiteral("None"), true});
             m_itemValues.append(QString());
         }
         for (const auto &[title, r] : std::as_const(keyed)) {
-            m_itemTexts.append(recordTitle(*controller, r));
+            m_items.append({recordTitle(*controller, r), false});
             m_itemValues.append(r->id);
         }
-        if (records.isEmpty()) {
-            const CollectionDefinition &target = collectionDefinitionOf(*controller->definition, *field.refCollection);
-            m_supportingText = translate(QStringLiteral("Add {what} first."),
-                                         {{QStringLiteral("what"), translate(target.pluralLabel).toLower()}});
-        }
+        if (records.isEmpty())
+            m_missingTarget = collectionDefinitionOf(*controller->definition, *field.refCollection).pluralLabel;
     }
     if (!m_itemValues.isEmpty())
         m_currentIndex = int(m_itemValues.indexOf(workingText(m_working)));
+}
+
+QString FieldEditor::label() const
+{
+    return translate(m_field.label) + (m_field.required ? QStringLiteral(" *") : QString());
+}
+
+QString FieldEditor::hint() const
+{
+    return isTypedKind(m_field.type) && m_field.hint ? translate(*m_field.hint) : QString();
+}
+
+QString FieldEditor::error() const
+{
+    return m_errorKey.isEmpty() ? QString() : translate(m_errorKey);
+}
+
+QStringList FieldEditor::itemTexts() const
+{
+    QStringList texts;
+    for (const Item &item : m_items)
+        texts.append(item.translated ? translate(item.text) : item.text);
+    return texts;
+}
+
+QString FieldEditor::supportingText() const
+{
+    if (m_missingTarget.isEmpty())
+        return {};
+    return translate(QStringLiteral("Add {what} first."), {{QStringLiteral("what"), translate(m_missingTarget).toLower()}});
+}
+
+void FieldEditor::onLanguageChanged()
+{
+    Q_EMIT textsChanged();
+    Q_EMIT errorChanged();
+    // A dropdown given new item texts falls back to its first item: show the chosen one again.
+    Q_EMIT currentIndexChanged();
 }
 
 QString FieldEditor::kind() const
@@ -177,7 +211,7 @@ void FieldEditor::setChecked(bool on)
 QString FieldEditor::validate()
 {
     QString message;
-    const QString required = translate(QStringLiteral("Required"));
+    const QString required = QStringLiteral("Required");
     switch (m_field.type) {
     case FieldType::date:
         if (m_field.required && workingText(m_working).trimmed().isEmpty())
@@ -197,14 +231,14 @@ QString FieldEditor::validate()
         if (m_field.required && t.isEmpty())
             message = required;
         else if (isNumericKind(m_field.type) && !t.isEmpty() && std::isnan(parseNumber(t)))
-            message = translate(QStringLiteral("Enter a number"));
+            message = QStringLiteral("Enter a number");
     }
     }
-    if (message != m_error) {
-        m_error = message;
+    if (message != m_errorKey) {
+        m_errorKey = message;
         Q_EMIT errorChanged();
     }
-    return message;
+    return error();
 }
 
 Value FieldEditor::submittedValue() const

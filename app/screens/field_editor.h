@@ -11,23 +11,24 @@
 class AppController;
 
 // The editor of one form field: what it shows, its own part of the working values, and
-// its validation message. The form page's QML binds one delegate to each.
+// its validation message. The form page's QML binds one delegate to each. Its texts are
+// translated when read and announced again after a change of language.
 class FieldEditor : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QString kind READ kind CONSTANT)
-    Q_PROPERTY(QString label READ label CONSTANT)
-    Q_PROPERTY(QString hint READ hint CONSTANT)
+    Q_PROPERTY(QString label READ label NOTIFY textsChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
     Q_PROPERTY(QString prefix READ prefix CONSTANT)
     Q_PROPERTY(QString suffix READ suffix CONSTANT)
     Q_PROPERTY(bool typed READ isTyped CONSTANT)
     Q_PROPERTY(bool numeric READ isNumeric CONSTANT)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(QStringList itemTexts READ itemTexts CONSTANT)
+    Q_PROPERTY(QStringList itemTexts READ itemTexts NOTIFY textsChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool canOpen READ canOpen CONSTANT)
-    Q_PROPERTY(QString supportingText READ supportingText CONSTANT)
+    Q_PROPERTY(QString supportingText READ supportingText NOTIFY textsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY workingValueChanged)
     Q_PROPERTY(QDate pickerInitialDate READ pickerInitialDate NOTIFY workingValueChanged)
     Q_PROPERTY(QDate firstDate READ firstDate CONSTANT)
@@ -47,8 +48,8 @@ public:
     const FieldDefinition &field() const { return m_field; }
     QString key() const { return m_field.key; }
     QString kind() const;
-    QString label() const { return m_label; }
-    QString hint() const { return m_hint; }
+    QString label() const;
+    QString hint() const;
     QString prefix() const { return m_prefix; }
     QString suffix() const { return m_suffix; }
     bool isTyped() const;
@@ -56,14 +57,14 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    QString error() const { return m_error; }
+    QString error() const;
 
-    QStringList itemTexts() const { return m_itemTexts; }
+    QStringList itemTexts() const;
     QStringList itemValues() const { return m_itemValues; }
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index);
-    bool canOpen() const { return !m_itemTexts.isEmpty(); }
-    QString supportingText() const { return m_supportingText; }
+    bool canOpen() const { return !m_items.isEmpty(); }
+    QString supportingText() const;
 
     QString dateText() const;
     QDate pickerInitialDate() const;
@@ -84,17 +85,26 @@ Q_SIGNALS:
     void errorChanged();
     void currentIndexChanged();
     void workingValueChanged();
+    void textsChanged();
 
 private:
+    // A dropdown item: a key translated when read, or a text shown as it is (a record title).
+    struct Item {
+        QString text;
+        bool translated = false;
+    };
+    void onLanguageChanged();
+
     FieldDefinition m_field;
     AppController *m_controller;
     std::optional<Value> m_working;
-    QString m_label, m_hint, m_prefix, m_suffix;
+    QString m_prefix, m_suffix;
     QString m_text;
-    QString m_error;
-    QStringList m_itemTexts, m_itemValues;
+    QString m_errorKey; // English; empty when the input passes
+    QList<Item> m_items;
+    QStringList m_itemValues;
     int m_currentIndex = -1;
-    QString m_supportingText;
+    QString m_missingTarget; // the plural label of an empty referenced collection
 };
 
 // The text a typed editor starts with: whole numbers without a fraction (2021.0 as 2021).

@@ -1,7 +1,6 @@
 #include "screens/page_model.h"
 
 #include "screens/page_host.h"
-#include "text/translate.h"
 
 PageModel::PageModel(AppController *controller, PageHost *host, QObject *parent)
     : QObject(parent), m_controller(controller), m_host(host)
@@ -29,9 +28,4 @@ void PageModel::closeWith(bool result)
     if (m_host)
         m_host->popPage(this);
     markClosed(); // in case the host did not
-}
-
-QString PageModel::text(const QString &key) const
-{
-    return translate(key);
 }

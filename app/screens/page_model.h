@@ -27,8 +27,6 @@ public:
     bool isShown() const { return m_shown; }
     // The host calls this when the page has left the stack by any way (close button, back).
     Q_INVOKABLE void markClosed();
-    // A fixed text of the page in the current language.
-    Q_INVOKABLE QString text(const QString &key) const;
     // Completes with the close result (false unless the page closed itself with true).
     const PageResult<bool> &closed() const { return m_closed; }
 

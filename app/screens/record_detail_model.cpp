@@ -11,6 +11,7 @@
 #include "screens/table_card_model.h"
 #include "engine/app_controller.h"
 #include "store/record_operations.h"
+#include "text/language.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
@@ -182,6 +183,8 @@ RecordDetailModel::RecordDetailModel(AppController *controller, QString collecti
       m_collectionKey(std::move(collection)), m_recordId(std::move(id))
 {
     connect(controller, &AppController::changed, this, &RecordDetailModel::rebuild);
+    // Every text of the page is translated while building it.
+    connect(&LanguageState::instance(), &LanguageState::changed, this, &RecordDetailModel::rebuild);
     rebuild();
 }
 

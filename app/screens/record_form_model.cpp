@@ -5,18 +5,23 @@
 #include "screens/page_host.h"
 #include "engine/app_controller.h"
 #include "store/record_operations.h"
+#include "text/language.h"
 #include "text/translate.h"
 
 #include <QPointer>
 
 #include <memory>
 
-RecordFormModel::RecordFormModel(QString title, const QString &saveLabel, AppController *controller,
+RecordFormModel::RecordFormModel(TextFunction title, QString saveLabel, AppController *controller,
                                  std::vector<FieldDefinition> fields, const Values &initialValues,
                                  SaveFunction onSave, PageHost *host, QObject *parent)
-    : PageModel(controller, host, parent), m_title(std::move(title)), m_saveLabel(translate(saveLabel)),
+    : PageModel(controller, host, parent), m_title(std::move(title)), m_saveLabel(std::move(saveLabel)),
       m_onSave(std::move(onSave))
 {
+    connect(&LanguageState::instance(), &LanguageState::changed, this, [this] {
+        Q_EMIT textsChanged();
+        Q_EMIT errorTextChanged();
+    });
     for (const FieldDefinition &f : fields) {
         const Value *v = initialValues.find(f.key);
         m_editors.append(new FieldEditor(f, v ? std::optional<Value>(*v) : std::nullopt, controller, this));
@@ -26,6 +31,21 @@ RecordFormModel::RecordFormModel(QString title, const QString &saveLabel, AppCon
 QUrl RecordFormModel::pageUrl() const
 {
     return QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/RecordFormPage.qml"));
+}
+
+QString RecordFormModel::title() const
+{
+    return m_title ? m_title() : QString();
+}
+
+QString RecordFormModel::saveLabel() const
+{
+    return translate(m_saveLabel);
+}
+
+QString RecordFormModel::errorText() const
+{
+    return m_errorText ? m_errorText() : QString();
 }
 
 QList<QObject *> RecordFormModel::editorObjects() const
@@ -84,7 +104,8 @@ QCoro::Task<> RecordFormModel::submit()
     // The save operation is copied: the page may be gone when it completes.
     const SaveFunction onSave = m_onSave;
     setSaving(true);
-    QString failure;
+    // The message is kept as a way to make it, so that it follows a change of language.
+    TextFunction failure;
     bool saved = false;
     try {
         co_await onSave(values);
@@ -93,7 +114,8 @@ QCoro::Task<> RecordFormModel::submit()
         // Every failure is caught, or the page would stay in its saving state for good.
         const std::exception_ptr error = std::current_exception();
         qCWarning(lcScreens).noquote() << "Saving failed:" << userFacingMessage(error);
-        failure = userFacingMessage(error, QStringLiteral("Could not save: {reason}"));
+        // Worked out when shown, so that it follows a change of language.
+        failure = [error] { return userFacingMessage(error, QStringLiteral("Could not save: {reason}")); };
     }
     if (!self)
         co_return;
@@ -103,14 +125,12 @@ QCoro::Task<> RecordFormModel::submit()
     if (saved)
         self->closeWith(true);
     else
-        self->setErrorText(failure);
+        self->setErrorText(std::move(failure));
 }
 
-void RecordFormModel::setErrorText(const QString &text)
+void RecordFormModel::setErrorText(TextFunction text)
 {
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
+    m_errorText = std::move(text);
     Q_EMIT errorTextChanged();
 }
 
@@ -143,11 +163,13 @@ QCoro::Task<bool> openRecordEditor(QObject *context, AppController *controller, 
     }
     const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, record.collection);
     const bool isNew = recordIsNew(*controller, record);
-    const QString title = translate(isNew ? QStringLiteral("New {what}") : QStringLiteral("Edit {what}"),
-                                    {{QStringLiteral("what"), translate(collection.singularLabel).toLower()}});
+    auto title = [isNew, singular = collection.singularLabel] {
+        return translate(isNew ? QStringLiteral("New {what}") : QStringLiteral("Edit {what}"),
+                         {{QStringLiteral("what"), translate(singular).toLower()}});
+    };
     auto shared = std::make_shared<Record>(std::move(record));
     auto *page = new RecordFormModel(
-        title, QStringLiteral("Save"), controller, collection.fields, shared->values,
+        std::move(title), QStringLiteral("Save"), controller, collection.fields, shared->values,
         [controller, shared](Values values) { return saveFromRecordEditor(controller, shared, std::move(values)); },
         host);
     const PageResult<bool> closed = page->closed();

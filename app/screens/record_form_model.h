@@ -11,11 +11,12 @@
 #include <vector>
 
 // The one form page: an editor per field, validation on Save, and the submitted values map
-// handed to the page's save operation.
+// handed to the page's save operation. Its texts are made in the current language when read
+// and announced again after a change of language.
 class RecordFormModel : public PageModel {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY textsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
     Q_PROPERTY(QList<QObject *> editors READ editorObjects CONSTANT)
@@ -23,18 +24,20 @@ class RecordFormModel : public PageModel {
 public:
     // Receives the submitted map; a refusal is a UserError.
     using SaveFunction = std::function<QCoro::Task<>(Values)>;
+    // Makes a text in the current language.
+    using TextFunction = std::function<QString()>;
 
-    // title: shown as given (already translated); saveLabel: an English key.
-    RecordFormModel(QString title, const QString &saveLabel, AppController *controller,
+    // title: asked again at every change of language; saveLabel: an English key.
+    RecordFormModel(TextFunction title, QString saveLabel, AppController *controller,
                     std::vector<FieldDefinition> fields, const Values &initialValues, SaveFunction onSave,
                     PageHost *host, QObject *parent = nullptr);
 
     QUrl pageUrl() const override;
     bool isFullScreenDialog() const override { return true; }
 
-    QString title() const { return m_title; }
-    QString saveLabel() const { return m_saveLabel; }
-    QString errorText() const { return m_errorText; }
+    QString title() const;
+    QString saveLabel() const;
+    QString errorText() const;
     bool isSaving() const { return m_saving; }
     QList<QObject *> editorObjects() const;
     const QList<FieldEditor *> &editors() const { return m_editors; }
@@ -55,16 +58,17 @@ public:
 Q_SIGNALS:
     void errorTextChanged();
     void savingChanged();
+    void textsChanged();
 
 private:
-    void setErrorText(const QString &text);
+    void setErrorText(TextFunction text);
     void setSaving(bool saving);
 
-    QString m_title;
+    TextFunction m_title;
     QString m_saveLabel;
     QList<FieldEditor *> m_editors;
     SaveFunction m_onSave;
-    QString m_errorText;
+    TextFunction m_errorText; // empty when there is no message
     bool m_saving = false;
 };
 

@@ -44,3 +44,12 @@ inline constexpr int cardRadius = 14;
 inline constexpr int controlRadius = 10;
 inline constexpr int minimumControlSize = 48;
 } // namespace ThemeMetrics
+
+// The text sizes in pixels. Every sized text in QML takes one of these, so the steps stay
+// few and consistent.
+namespace TypeScale {
+inline constexpr int caption = 12;  // field labels, badges, rail labels, supporting texts
+inline constexpr int body = 14;     // list summaries, messages
+inline constexpr int subtitle = 16; // list titles, values, section headings
+inline constexpr int title = 22;    // page and dialog titles
+} // namespace TypeScale

@@ -50,6 +50,10 @@ class UiTheme : public QObject {
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(int controlRadius READ controlRadius CONSTANT)
     Q_PROPERTY(int minimumControlSize READ minimumControlSize CONSTANT)
+    Q_PROPERTY(int captionSize READ captionSize CONSTANT)
+    Q_PROPERTY(int bodySize READ bodySize CONSTANT)
+    Q_PROPERTY(int subtitleSize READ subtitleSize CONSTANT)
+    Q_PROPERTY(int titleSize READ titleSize CONSTANT)
 
 public:
     UiTheme(SystemAppearance *appearance, QString fontFamily, QString iconFontFamily, QObject *parent = nullptr);
@@ -92,6 +96,10 @@ public:
     int cardRadius() const { return ThemeMetrics::cardRadius; }
     int controlRadius() const { return ThemeMetrics::controlRadius; }
     int minimumControlSize() const { return ThemeMetrics::minimumControlSize; }
+    int captionSize() const { return TypeScale::caption; }
+    int bodySize() const { return TypeScale::body; }
+    int subtitleSize() const { return TypeScale::subtitle; }
+    int titleSize() const { return TypeScale::title; }
     // The colour at the given opacity.
     Q_INVOKABLE QColor alpha(const QColor &colour, double opacity) const
     {

@@ -1,6 +1,8 @@
 #include "screens/list_fixture.h"
 #include "screens/screen_types.h"
+#include "support/scoped_language.h"
 #include "support/test_util.h"
+#include "support/visible_texts.h"
 #include "ui_singletons.h"
 
 #include <QQmlEngine>
@@ -146,5 +148,56 @@ TEST_F(CollectionScreenUi, EmptyStatesAndFilter)
     EXPECT_TRUE(child(*tags, "emptyState")->isVisible());
     EXPECT_EQ(child<QObject>(*tags, "emptyTitle")->property("text").toString(), u"No tags yet"_s);
     EXPECT_FALSE(child(*tags, "filterBox")->isVisible());
+}
+
+// Lays the rows out now rather than at the next frame, so that those the model removed are
+// gone.
+void settle(QQuickView &view)
+{
+    processEvents();
+    QMetaObject::invokeMethod(view.rootObject()->findChild<QQuickItem *>(u"recordList"_s), "forceLayout");
+    processEvents();
+}
+
+// The toolbar, the rows and their badges, the chosen filter and the empty states follow a
+// change of language in place: the screen then reads as one opened in that language.
+TEST_F(CollectionScreenUi, TextsFollowALanguageChange)
+{
+    struct Case {
+        const char *name;
+        QString collection;
+        QString filter;
+        const char *search;
+    };
+    const Case cases[] = {
+        {"rows", u"cars"_s, QString(), ""},
+        {"chosen filter", u"cars"_s, u"Diesel"_s, ""},
+        {"no matches", u"cars"_s, QString(), "zzz"},
+        {"empty collection", u"tags"_s, QString(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = [&] {
+            auto view = load(c.collection);
+            auto *model = view->rootObject()->property("listModel").value<QObject *>();
+            if (!c.filter.isEmpty())
+                QMetaObject::invokeMethod(model, "onStatusFilterChanged", Q_ARG(QVariant, c.filter));
+            if (*c.search) {
+                child(*view, "searchField")->forceActiveFocus();
+                typeText(*view, c.search);
+            }
+            settle(*view);
+            return view;
+        };
+        ScopedLanguage language(uiSingletons().translator);
+        language.recordKeys();
+        auto view = open();
+        const std::string english = visibleTexts(view->rootObject());
+        language.switchTo(u"de"_s, language.pseudoTable());
+        settle(*view);
+        const std::string switched = visibleTexts(view->rootObject());
+        EXPECT_NE(switched, english);
+        EXPECT_EQ(switched, visibleTexts(open()->rootObject()));
+    }
 }
 } // namespace

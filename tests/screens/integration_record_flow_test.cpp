@@ -4,9 +4,13 @@
 
 #include "integration_fixture.h"
 
+#include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "store/record_operations.h"
+#include "support/scoped_language.h"
 #include "support/test_util.h"
+#include "support/visible_texts.h"
+#include "ui_singletons.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -33,6 +37,52 @@ protected:
     }
 
     QQuickItem *rowOf(const QString &id) { return findItem(u"recordRow_"_s + id); }
+
+    Record saveNew(const QString &collection, const Values &values)
+    {
+        Record r = newRecord(controller(), collectionDefinitionOf(*controller().definition, collection), values);
+        runTask(saveRecord(&controller(), r));
+        return r;
+    }
+    QQuickItem *topPage() const
+    {
+        QQuickItem *stack = findItem(u"pageStack"_s);
+        return stack ? stack->property("currentPage").value<QQuickItem *>() : nullptr;
+    }
+    void openDetail(const QString &collection, const QString &id)
+    {
+        pushRecordDetailPage(&controller(), collection, id);
+        ASSERT_TRUE(waitUntil([&] { return pageDepth() == 2 && findItem(u"detailTitle"_s); }));
+        settlePages();
+    }
+    // Leaves every record page, back to the list.
+    void closePages()
+    {
+        while (pageDepth() > 1) {
+            QObject *model = topPage()->property("model").value<QObject *>();
+            const bool form = model->metaObject()->indexOfMethod("close()") >= 0;
+            QMetaObject::invokeMethod(model, form ? "close" : "back");
+            settlePages();
+        }
+    }
+    // Opens the page, switches the language in place and checks that the page then reads
+    // as one opened afresh in that language.
+    void expectPageFollowsLanguage(const std::function<void()> &open)
+    {
+        ScopedLanguage language(uiSingletons().translator);
+        language.recordKeys();
+        open();
+        const std::string english = visibleTexts(topPage());
+        ASSERT_FALSE(english.empty());
+        language.switchTo(u"de"_s, language.pseudoTable());
+        settlePages();
+        const std::string switched = visibleTexts(topPage());
+        EXPECT_NE(switched, english);
+        closePages();
+        open();
+        EXPECT_EQ(switched, visibleTexts(topPage()));
+        closePages();
+    }
 };
 
 TEST_F(RecordFlow, NewCarSavedFoundEditedAndDeleted)
@@ -140,3 +190,56 @@ TEST_F(RecordFlow, SaveWhileSearchingKeepsTheSearchText)
         << "records " << records(u"cars"_s).size() << " shown " << findItem(u"emptyTitle"_s)->property("text").toString().toStdString();
 }
 } // namespace
+
+TEST_F(RecordFlow, DetailPagesFollowALanguageChange)
+{
+    const Record car = saveNew(u"cars"_s, {{u"title"_s, Value(u"Corolla"_s)}, {u"make"_s, Value(u"Toyota"_s)},
+                                           {u"model"_s, Value(u"GLi"_s)}, {u"year"_s, Value(2018.0)},
+                                           {u"fuel"_s, Value(u"Diesel"_s)}, {u"asking"_s, Value(2500000.0)}});
+    const Record customer = saveNew(u"customers"_s, {{u"name"_s, Value(u"Ayesha"_s)}, {u"phone"_s, Value(u"03001234567"_s)}});
+    const Record deal = saveNew(u"deals"_s, {{u"car"_s, Value(car.id)}, {u"customer"_s, Value(customer.id)},
+                                             {u"date"_s, Value(u"2026-01-10"_s)}, {u"price"_s, Value(2400000.0)},
+                                             {u"payment"_s, Value(u"Installments"_s)}, {u"down"_s, Value(400000.0)},
+                                             {u"count"_s, Value(4.0)}});
+    openList(u"cars"_s);
+    // Fields, computed values, badge, buttons, child lists, and a deal's table card.
+    for (const Record &r : {car, deal}) {
+        SCOPED_TRACE(r.collection.toStdString());
+        expectPageFollowsLanguage([&] { openDetail(r.collection, r.id); });
+    }
+}
+
+TEST_F(RecordFlow, FormsFollowALanguageChange)
+{
+    const Record car = saveNew(u"cars"_s, {{u"title"_s, Value(u"Corolla"_s)}, {u"make"_s, Value(u"Toyota"_s)},
+                                           {u"model"_s, Value(u"GLi"_s)}, {u"year"_s, Value(2018.0)},
+                                           {u"asking"_s, Value(2500000.0)}});
+    openList(u"cars"_s);
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        // Titles, labels, hints, a chosen choice, and the messages of a refused save.
+        {"new car, saved empty",
+         [&] {
+             click(item(u"newRecordButton"_s));
+             ASSERT_TRUE(waitUntil([&] { return pageDepth() == 2 && findItem(u"formSaveButton"_s); }));
+             settlePages();
+             click(item(u"formSaveButton"_s));
+             processEvents(10);
+         }},
+        // References: one to the car, one to a collection with nothing in it yet.
+        {"new deal of a car",
+         [&] {
+             openDetail(u"cars"_s, car.id);
+             click(item(u"addChild_deals"_s));
+             ASSERT_TRUE(waitUntil([&] { return pageDepth() == 3 && findItem(u"formSaveButton"_s); }));
+             settlePages();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectPageFollowsLanguage(c.open);
+    }
+}

@@ -219,7 +219,7 @@ TEST_F(DetailTest, DeleteAsksFirstAndPopsOnePage)
 TEST_F(DetailTest, DeleteTakesWhatItsQuestionListed)
 {
     // A cost may name a deal besides its car; the delete follows only the parent field.
-    definition.collections[4].fields.push_back(refField(QStringLiteral("deal"), QStringLiteral("Deal"), deals));
+    definition.collections[4].fields.push_back(field(QStringLiteral("deal"), QStringLiteral("Deal"), FieldType::ref).refersTo(deals));
     const QString payments = QStringLiteral("payments"), costs = QStringLiteral("costs");
     const Record otherCar = add(cars, {{QStringLiteral("make"), Value(QStringLiteral("City"))}});
     const Record deal1 = add(deals, {{QStringLiteral("car"), Value(car.id)}});

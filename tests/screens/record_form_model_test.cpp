@@ -26,7 +26,7 @@ struct FormTest : ::testing::Test, ScreensFixture {
     {
         auto kept = saved;
         return std::make_unique<RecordFormModel>(
-            QStringLiteral("Form"), QStringLiteral("Save"), &controller,
+            [] { return QStringLiteral("Form"); }, QStringLiteral("Save"), &controller,
             collectionDefinitionOf(definition, car).fields, initial,
             [kept](Values v) { return keep(kept, std::move(v)); }, &host);
     }
@@ -157,7 +157,7 @@ TEST_F(FormTest, EmptyReferencedCollection)
             .required(),
         field(QStringLiteral("buyer"), QStringLiteral("Buyer"), FieldType::ref).refersTo(QStringLiteral("customers"))};
     auto kept = saved;
-    RecordFormModel form(QStringLiteral("Form"), QStringLiteral("Save"), &controller, fields,
+    RecordFormModel form([] { return QStringLiteral("Form"); }, QStringLiteral("Save"), &controller, fields,
                          {{QStringLiteral("owner"), Value(QStringLiteral("stale"))}},
                          [kept](Values v) { return keep(kept, std::move(v)); }, &host);
     FieldEditor *owner = form.editor(u"owner");
@@ -207,7 +207,7 @@ QCoro::Task<> refuseOnce(std::shared_ptr<int> calls, Values)
 TEST_F(FormTest, RefusalShowsBannerAndSecondPressSaves)
 {
     auto calls = std::make_shared<int>(0);
-    auto *form = new RecordFormModel(QStringLiteral("Form"), QStringLiteral("Save"), &controller,
+    auto *form = new RecordFormModel([] { return QStringLiteral("Form"); }, QStringLiteral("Save"), &controller,
                                      collectionDefinitionOf(definition, car).fields, filled(),
                                      [calls](Values v) { return refuseOnce(calls, std::move(v)); }, &host);
     host.pushPage(form);
@@ -230,7 +230,7 @@ QCoro::Task<> slowSave(std::shared_ptr<int> calls, Values)
 TEST_F(FormTest, DoubleSaveRunsOneSaveAndClosesOnce)
 {
     auto calls = std::make_shared<int>(0);
-    auto *form = new RecordFormModel(QStringLiteral("Form"), QStringLiteral("Save"), &controller,
+    auto *form = new RecordFormModel([] { return QStringLiteral("Form"); }, QStringLiteral("Save"), &controller,
                                      collectionDefinitionOf(definition, car).fields, filled(),
                                      [calls](Values v) { return slowSave(calls, std::move(v)); }, &host);
     host.pushPage(form);

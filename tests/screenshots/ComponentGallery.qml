@@ -34,7 +34,7 @@ Pane {
                 Layout.preferredWidth: 360
                 ColumnLayout {
                     anchors.fill: parent
-                    Label { text: "Card"; font.pixelSize: 16; font.weight: Font.Bold }
+                    Label { text: "Card"; font.pixelSize: Theme.subtitleSize; font.weight: Font.Bold }
                     Label { text: "Radius 14, 1-px border inside the edge."; color: Theme.mutedText }
                     Row {
                         spacing: 8

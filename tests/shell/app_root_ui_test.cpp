@@ -1,6 +1,8 @@
 #include "engine/app_controller.h"
 #include "shell/ui_fixture.h"
+#include "support/scoped_language.h"
 #include "support/test_util.h"
+#include "support/visible_texts.h"
 #include "text/translate.h"
 #include "ui/translator_bridge.h"
 
@@ -199,6 +201,47 @@ TEST_F(AppRootUi, TextsFollowTheLanguage)
     EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Berichte"_qs);
     // The page itself was kept: the selection did not change.
     EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
+}
+
+// The rail, the drawer, the page and the storage notice follow a change of language in
+// place: the window then reads as one opened in that language.
+TEST_F(AppRootUi, HomeScreenFollowsALanguageChange)
+{
+    struct Case {
+        const char *name;
+        int width;
+        bool drawerOpen;
+    };
+    const Case cases[] = {{"extended rail", 1280, false}, {"compact rail", 1000, false}, {"drawer", 600, true}};
+    env.controller->unreadableDocuments.append({u"cars.json"_qs, u"/data/cars.json"_qs, u"cut short"_qs});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = [&] {
+            auto shown = showAppRoot(c.width, 720);
+            view.swap(shown);
+            finishLoading();
+            QMetaObject::invokeMethod(find(u"homeViewModel"_qs), "selectDestination", Q_ARG(int, 4));
+            if (c.drawerOpen) {
+                QObject *drawer = find(u"navigationDrawer"_qs);
+                QMetaObject::invokeMethod(drawer, "open");
+                EXPECT_TRUE(waitUntil([&] { return drawer->property("opened").toBool(); }));
+            }
+            settle();
+            return visibleTexts(view->contentItem());
+        };
+        ScopedLanguage language(env.ui.translator);
+        language.recordKeys();
+        const std::string english = open();
+        language.switchTo(u"de"_qs, language.pseudoTable());
+        settle();
+        const std::string switched = visibleTexts(view->contentItem());
+        EXPECT_NE(switched, english);
+        EXPECT_EQ(switched, open());
+        view.reset();
+        settle();
+    }
+    env.controller->unreadableDocuments.clear();
+    env.controller->notify();
 }
 
 TEST_F(AppRootUi, ADocumentThatCouldNotBeReadIsNamedOnTheHomeScreen)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tarnwell
 
 // A month calendar limited to [firstDate, lastDate]; emits picked(date) for a chosen day.
 Dialog {
@@ -12,6 +13,8 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
+    // A popup is outside the root's tree: the month and day names follow the language here.
+    locale: Qt.locale(Tr.language)
     standardButtons: Dialog.Cancel
     onAboutToShow: {
         grid.year = initialDate.getFullYear()

@@ -19,7 +19,7 @@ ColumnLayout {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
-        font.pixelSize: 12
+        font.pixelSize: Theme.captionSize
         font.weight: Font.Medium
         color: root.failed ? Theme.error : Theme.mutedText
     }
@@ -143,6 +143,6 @@ ColumnLayout {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
         color: root.failed ? Theme.error : Theme.mutedText
-        font.pixelSize: 12
+        font.pixelSize: Theme.captionSize
     }
 }

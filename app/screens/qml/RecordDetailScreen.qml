@@ -38,7 +38,7 @@ Page {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
-                font.pixelSize: 22
+                font.pixelSize: Theme.titleSize
                 color: Theme.onSurface
             }
             ToolButton {
@@ -46,7 +46,7 @@ Page {
                 visible: !root.model.deleted
                 contentItem: Icon { name: "edit"; color: Theme.onSurface }
                 ToolTip.visible: hovered
-                ToolTip.text: root.model.text("Edit")
+                ToolTip.text: Tr.t("Edit")
                 onClicked: root.model.edit()
             }
             ToolButton {
@@ -54,7 +54,7 @@ Page {
                 visible: !root.model.deleted
                 contentItem: Icon { name: "delete_outline"; color: Theme.onSurface }
                 ToolTip.visible: hovered
-                ToolTip.text: root.model.text("Delete")
+                ToolTip.text: Tr.t("Delete")
                 onClicked: root.model.requestDelete()
             }
         }
@@ -65,7 +65,7 @@ Page {
         visible: root.model.deleted
         anchors.fill: parent
         icon: root.model.icon
-        title: root.model.text("Deleted")
+        title: Tr.t("Deleted")
         message: ""
     }
 
@@ -160,7 +160,7 @@ Page {
                     visible: root.model.reminderVisible
                     kind: "outlined"
                     iconName: "chat"
-                    text: root.model.text("WhatsApp reminder")
+                    text: Tr.t("WhatsApp reminder")
                     onClicked: root.model.openReminder()
                 }
             }
@@ -175,7 +175,7 @@ Page {
                     Label {
                         text: modelData.title
                         horizontalAlignment: Text.AlignLeft
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.subtitleSize
                         font.weight: Font.Bold
                         color: Theme.onSurface
                     }
@@ -199,7 +199,7 @@ Page {
                         Label {
                             text: childList.modelData.title
                             horizontalAlignment: Text.AlignLeft
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.subtitleSize
                             font.weight: Font.Bold
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -215,7 +215,7 @@ Page {
                     }
                     Label {
                         visible: childList.modelData.rows.length === 0
-                        text: root.model.text("None yet.")
+                        text: Tr.t("None yet.")
                         color: Theme.mutedText
                         padding: 8
                     }

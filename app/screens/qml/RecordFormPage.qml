@@ -37,7 +37,7 @@ Page {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 Layout.fillWidth: true
-                font.pixelSize: 22
+                font.pixelSize: Theme.titleSize
                 color: Theme.onSurface
             }
             AppButton {

@@ -65,7 +65,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: tile.title
                 horizontalAlignment: Text.AlignLeft
-                font.pixelSize: 16
+                font.pixelSize: Theme.subtitleSize
                 color: Theme.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -75,7 +75,7 @@ ItemDelegate {
                 visible: tile.summary.length > 0
                 text: tile.summary
                 horizontalAlignment: Text.AlignLeft
-                font.pixelSize: 14
+                font.pixelSize: Theme.bodySize
                 color: Theme.mutedText
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

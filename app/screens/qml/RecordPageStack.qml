@@ -70,7 +70,7 @@ Item {
             visible: text.length > 0
             padding: 24
             bottomPadding: 0
-            font.pixelSize: 22
+            font.pixelSize: Theme.titleSize
             color: Theme.onSurface
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -81,7 +81,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: Theme.mutedText
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodySize
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft

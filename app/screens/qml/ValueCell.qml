@@ -24,7 +24,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             text: root.label
-            font.pixelSize: 12
+            font.pixelSize: Theme.captionSize
             font.weight: Font.Medium
             color: Theme.mutedText
             elide: Text.ElideRight
@@ -34,7 +34,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             text: root.value
-            font.pixelSize: 16
+            font.pixelSize: Theme.subtitleSize
             font.weight: root.coloured ? Font.Bold : Font.Normal
             color: root.coloured ? root.colour : Theme.onSurface
             wrapMode: Text.Wrap

@@ -49,7 +49,7 @@ Rectangle {
                 objectName: "headerTitle"
                 text: header.title
                 horizontalAlignment: Text.AlignLeft
-                font.pixelSize: 16
+                font.pixelSize: Theme.subtitleSize
                 font.weight: Font.Bold
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -58,7 +58,7 @@ Rectangle {
             Label {
                 text: "by velmora"
                 horizontalAlignment: Text.AlignLeft
-                font.pixelSize: 11
+                font.pixelSize: Theme.captionSize
                 color: Theme.mutedText
                 elide: Text.ElideRight
                 Layout.fillWidth: true

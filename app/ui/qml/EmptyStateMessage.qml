@@ -27,7 +27,7 @@ Item {
             id: titleText
             objectName: "emptyTitle"
             text: empty.title
-            font.pixelSize: 16
+            font.pixelSize: Theme.subtitleSize
             font.weight: Font.Medium
             width: column.width
             wrapMode: Text.Wrap
@@ -38,7 +38,7 @@ Item {
             id: messageText
             objectName: "emptyMessage"
             text: empty.message
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodySize
             color: Theme.mutedText
             width: column.width
             wrapMode: Text.Wrap

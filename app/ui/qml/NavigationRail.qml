@@ -96,7 +96,7 @@ Rectangle {
                                 elide: Text.ElideRight
                                 horizontalAlignment: Text.AlignHCenter
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.captionSize
                                 font.weight: entry.selected ? Font.DemiBold : Font.Normal
                                 color: entry.selected ? Theme.onSurface : Theme.mutedText
                             }

@@ -26,7 +26,7 @@ Rectangle {
         anchors.bottomMargin: 4
         text: badge.text
         color: badge.colour
-        font.pixelSize: 12
+        font.pixelSize: Theme.captionSize
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
