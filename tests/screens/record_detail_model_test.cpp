@@ -49,7 +49,7 @@ TEST_F(DetailTest, ShowsDeletedOnceTheRecordIsGone)
     EXPECT_TRUE(detail->isDeleted());
     EXPECT_TRUE(detail->title().isEmpty());
     EXPECT_TRUE(detail->fieldCells().isEmpty());
-    EXPECT_TRUE(detail->documentButtons().isEmpty());
+    EXPECT_EQ(detail->documentButtonModel()->count(), 0);
 }
 
 TEST_F(DetailTest, FieldCardAndComputedCard)
@@ -78,7 +78,7 @@ TEST_F(DetailTest, FieldCardAndComputedCard)
     EXPECT_EQ(labels(dealDetail->fieldCells()), (QStringList{QStringLiteral("Number"), QStringLiteral("Car"), QStringLiteral("Amount")}));
     EXPECT_EQ(dealDetail->fieldCells().first().value, u"\u2014");
     EXPECT_FALSE(dealDetail->hasComputed());
-    EXPECT_TRUE(dealDetail->actionButtons().isEmpty());
+    EXPECT_EQ(dealDetail->actionButtonModel()->count(), 0);
     EXPECT_FALSE(dealDetail->isReminderVisible());
 }
 
@@ -91,7 +91,7 @@ TEST_F(DetailTest, ActionsFollowShownWhen)
     controller.store->putRecord(diesel);
     controller.notify();
     EXPECT_EQ(detail->shownActions(), QList<int>{1});
-    ASSERT_EQ(detail->sectionList().size(), 1);
+    ASSERT_EQ(detail->sectionModel()->count(), 1);
 }
 
 TEST_F(DetailTest, ReminderLinkCarriesDigitsAndEncodedText)
@@ -270,10 +270,10 @@ TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
     add(deals, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(13.0)}});
     RecordDetailModel *detail = open(car);
     ASSERT_NE(detail, nullptr);
-    QVariantList lists;
-    EXPECT_NO_THROW(lists = detail->childListList());
-    ASSERT_FALSE(lists.isEmpty());
-    EXPECT_EQ(lists.first().toMap().value(QStringLiteral("rows")).toList().size(), 1);
+    ASSERT_GT(detail->childListModel()->count(), 0);
+    auto *rows = qobject_cast<RowListModel *>(detail->childListModel()->value(0, "rows").value<QObject *>());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->count(), 1);
 
     Record boom = car;
     boom.set(QStringLiteral("make"), Value(QStringLiteral("Boom")));
