@@ -7,6 +7,9 @@
 #include "support/test_util.h"
 #include "text/translate.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +154,37 @@ TEST_F(DetailTest, ChildListsInNumberOrderAndTableOrder)
     EXPECT_TRUE(numberLess(QStringLiteral("DL-9999"), QStringLiteral("DL-10000")));
     EXPECT_FALSE(numberLess(QStringLiteral("DL-10000"), QStringLiteral("DL-9999")));
     EXPECT_TRUE(numberLess(QStringLiteral("DL-0002"), QStringLiteral("DL-0003")));
+}
+
+TEST_F(DetailTest, ChildRowsUpdateByIdAtANotification)
+{
+    definition.collections[4].fields[1].showInList = true; // the cost's amount in its row
+    const Record c1 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(2.0)}});
+    const Record c2 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(1.0)}});
+    RecordDetailModel *detail = open(car);
+    RowListModel *costs = detail->childRowModel(QStringLiteral("costs"));
+    ASSERT_NE(costs, nullptr);
+    QAbstractItemModelTester tester(costs, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(costs->ids(), (QStringList{c1.id, c2.id}));
+    EXPECT_EQ(detail->childListModel()->value(1, "rows").value<QObject *>(), costs);
+    const QString summaryBefore = costs->value(1, "summary").toString();
+
+    QSignalSpy resets(costs, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(costs, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(costs, &QAbstractItemModel::rowsInserted);
+    Record edited = c2;
+    edited.set(QStringLiteral("amount"), Value(7.0));
+    controller.store->putRecord(edited);
+    const Record c3 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(3.0)}});
+    controller.notify();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(costs->ids(), (QStringList{c1.id, c2.id, c3.id}));
+    EXPECT_NE(costs->value(1, "summary").toString(), summaryBefore);
+    EXPECT_EQ(detail->childRowModel(QStringLiteral("costs")), costs);
+    EXPECT_EQ(detail->fieldCellModel()->value(0, "label").toString(), detail->fieldCells().first().label);
 }
 
 TEST_F(DetailTest, AddChildPresetsTheParentAndEditWorksOnACopy)
