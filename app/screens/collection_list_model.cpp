@@ -14,50 +14,17 @@
 #include <QSet>
 #include <QVariantMap>
 
-#include <algorithm>
 #include <exception>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 Q_LOGGING_CATEGORY(lcList, "tarnwell.screens.list")
 
-// More separate insert/remove ranges than this and the view is better served by a reset
-// (a store swap, a restore); a save or a sync touches a handful of rows.
-constexpr qsizetype maxChangeRanges = 100;
 // Rows kept built for the view; beyond this the cache starts afresh.
 constexpr qsizetype maxBuiltRows = 2000;
 // How long one slice of making the searched texts may hold the event loop.
 constexpr int indexSliceMs = 4;
-
-// Flags the entries of `positions` (>= 0) that form a longest increasing run; the other
-// entries are the rows that moved.
-std::vector<bool> longestIncreasing(const std::vector<qsizetype> &positions)
-{
-    std::vector<bool> keep(positions.size(), false);
-    std::vector<qsizetype> tailValue;  // smallest tail position of a run of each length
-    std::vector<qsizetype> tailIndex;  // index in `positions` of that tail
-    std::vector<qsizetype> previous(positions.size(), -1);
-    for (qsizetype i = 0; i < qsizetype(positions.size()); ++i) {
-        const qsizetype p = positions[i];
-        if (p < 0)
-            continue;
-        const auto at = std::lower_bound(tailValue.begin(), tailValue.end(), p);
-        const qsizetype length = at - tailValue.begin();
-        previous[i] = length > 0 ? tailIndex[length - 1] : -1;
-        if (at == tailValue.end()) {
-            tailValue.push_back(p);
-            tailIndex.push_back(i);
-        } else {
-            *at = p;
-            tailIndex[length] = i;
-        }
-    }
-    for (qsizetype i = tailIndex.empty() ? -1 : tailIndex.back(); i >= 0; i = previous[i])
-        keep[i] = true;
-    return keep;
-}
 
 template<class F>
 void guarded(const char *what, F &&f)
@@ -85,11 +52,8 @@ void guardedAction(const char *what, F &&f)
 }
 } // namespace
 
-CollectionListModel::CollectionListModel(QObject *parent) : QAbstractListModel(parent)
+CollectionListModel::CollectionListModel(QObject *parent) : IdListModel(parent)
 {
-    connect(this, &QAbstractItemModel::rowsInserted, this, &CollectionListModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &CollectionListModel::countChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, &CollectionListModel::countChanged);
     connect(this, &CollectionListModel::countChanged, this, &CollectionListModel::emptyTextsChanged);
     m_indexTimer.setSingleShot(true);
     m_indexTimer.setInterval(0);
@@ -210,11 +174,6 @@ QString CollectionListModel::emptyMessage() const
     return translate(u"Add your first one with the New button."_s);
 }
 
-int CollectionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_positions.size());
-}
-
 QHash<int, QByteArray> CollectionListModel::roleNames() const
 {
     return {{RecordIdRole, "recordId"},     {TitleRole, "title"},           {SummaryRole, "summary"},
@@ -223,7 +182,7 @@ QHash<int, QByteArray> CollectionListModel::roleNames() const
 
 const RecordRowView *CollectionListModel::rowView(int row) const
 {
-    if (row < 0 || row >= m_positions.size() || !collection())
+    if (row < 0 || row >= count() || !collection())
         return nullptr;
     const QString &id = idAt(row);
     if (const auto it = m_rows.constFind(id); it != m_rows.cend())
@@ -268,16 +227,12 @@ QVariant CollectionListModel::data(const QModelIndex &index, int role) const
 
 QString CollectionListModel::recordIdAt(int row) const
 {
-    return row >= 0 && row < m_positions.size() ? idAt(row) : QString();
+    return idOfRow(row);
 }
 
 QStringList CollectionListModel::recordIds() const
 {
-    QStringList ids;
-    ids.reserve(m_positions.size());
-    for (qsizetype row = 0; row < m_positions.size(); ++row)
-        ids.append(idAt(row));
-    return ids;
+    return ids();
 }
 
 void CollectionListModel::onSearchChanged(const QString &text)
@@ -356,7 +311,7 @@ void CollectionListModel::onLanguageChanged()
     Q_EMIT filterValueChanged();
 }
 
-CollectionListModel::Shown CollectionListModel::computeShown(Rebuild kind)
+IdListModel::IdRows CollectionListModel::computeShown(Rebuild kind)
 {
     const CollectionDefinition *c = collection();
     if (!c)
@@ -372,7 +327,7 @@ CollectionListModel::Shown CollectionListModel::computeShown(Rebuild kind)
         // change of language.
         m_searchIndex.clear();
         if (stateUnchanged && query.isEmpty())
-            return {m_tableIds, m_positions};
+            return shownRows();
     }
     m_searchIndex.sync(definition, store, *c);
     QList<qsizetype> positions = !query.isEmpty() && SearchIndex::canSearch(query)
@@ -389,17 +344,15 @@ void CollectionListModel::rebuild(Rebuild kind)
         m_searchIndex.clear();
         // Computed before the reset begins: a throw inside it would leave the views in a
         // reset that never ends.
-        Shown shown = computeShown(kind);
-        beginResetModel();
-        m_rows.clear();
-        m_rowsDropped = false;
-        m_tableIds = std::move(shown.tableIds);
-        m_positions = std::move(shown.positions);
-        endResetModel();
+        resetRows(computeShown(kind));
     } else {
-        // The rows shown now and those to show then are positions in one table when the
-        // store did not change in between.
-        applyShown(computeShown(kind), m_built && !storeChanged);
+        // The rows shown now and those to show then are positions in one table, both in its
+        // order or its reverse, when the store did not change in between.
+        const CollectionDefinition *c = collection();
+        const Order order = !m_built || storeChanged ? Order::any
+                            : c && c->newestFirst   ? Order::descending
+                                                    : Order::ascending;
+        applyRows(computeShown(kind), order);
         if (kind == Rebuild::notified || storeChanged)
             refreshShownRows();
     }
@@ -434,123 +387,25 @@ void CollectionListModel::indexSlice()
         m_indexTimer.start();
 }
 
-void CollectionListModel::applyShown(Shown next, bool sameTable)
+void CollectionListModel::forgetRow(const QString &id)
 {
-    const qsizetype was = m_positions.size();
-    const qsizetype is = next.positions.size();
-    const auto nextIdAt = [&](qsizetype row) -> const QString & { return next.tableIds[next.positions[row]]; };
-    if (sameTable ? next.positions == m_positions
-                  : was == is && std::equal(m_positions.cbegin(), m_positions.cend(), next.positions.cbegin(),
-                                            [&](qsizetype a, qsizetype b) {
-                                                return m_tableIds[a] == next.tableIds[b];
-                                            })) {
-        m_tableIds = std::move(next.tableIds);
-        m_positions = std::move(next.positions);
-        return;
-    }
+    m_rows.remove(id);
+}
 
-    // Rows that stay in order are kept; the others (gone or moved) are removed and inserted.
-    std::vector<bool> keep(was, false);
-    std::vector<bool> keptInNext(is, false);
-    if (sameTable) {
-        // Both lists follow the table's order (or its reverse), so the kept rows are the
-        // ones they share.
-        const CollectionDefinition *c = collection();
-        const bool reversed = c && c->newestFirst;
-        for (qsizetype a = 0, b = 0; a < was && b < is;) {
-            const qsizetype p = m_positions[a];
-            const qsizetype q = next.positions[b];
-            if (p == q) {
-                keep[a++] = true;
-                keptInNext[b++] = true;
-            } else if (reversed ? p > q : p < q) {
-                ++a;
-            } else {
-                ++b;
-            }
-        }
-    } else {
-        QHash<QString, qsizetype> rowInNext;
-        rowInNext.reserve(is);
-        for (qsizetype i = 0; i < is; ++i)
-            rowInNext.insert(nextIdAt(i), i);
-        std::vector<qsizetype> rows(was);
-        for (qsizetype i = 0; i < was; ++i)
-            rows[i] = rowInNext.value(idAt(i), -1);
-        keep = longestIncreasing(rows);
-        for (qsizetype i = 0; i < was; ++i) {
-            if (keep[i])
-                keptInNext[rows[i]] = true;
-        }
-    }
-    qsizetype ranges = 0;
-    for (qsizetype i = 0; i < was; ++i)
-        ranges += !keep[i] && (i == 0 || keep[i - 1]);
-    for (qsizetype i = 0; i < is; ++i)
-        ranges += !keptInNext[i] && (i == 0 || keptInNext[i - 1]);
-    if (ranges > maxChangeRanges) {
-        beginResetModel();
-        m_tableIds = std::move(next.tableIds);
-        m_positions = std::move(next.positions);
-        // Built rows stay right while the store is the same.
-        if (!sameTable) {
-            m_rows.clear();
-            m_rowsDropped = false;
-        }
-        endResetModel();
-        return;
-    }
-
-    for (qsizetype i = was; i > 0;) {
-        if (keep[i - 1]) {
-            --i;
-            continue;
-        }
-        const qsizetype last = i - 1;
-        while (i > 0 && !keep[i - 1])
-            --i;
-        beginRemoveRows({}, int(i), int(last));
-        for (qsizetype r = i; r <= last && !m_rows.isEmpty(); ++r)
-            m_rows.remove(idAt(r));
-        m_positions.remove(i, last - i + 1);
-        endRemoveRows();
-    }
-
-    // The kept rows are now those of `next` in its order: they take its positions, then the
-    // runs between them are inserted.
-    for (qsizetype i = 0, k = 0; i < is; ++i) {
-        if (keptInNext[i])
-            m_positions[k++] = next.positions[i];
-    }
-    m_tableIds = next.tableIds;
-    for (qsizetype i = 0; i < is;) {
-        if (keptInNext[i]) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < is && !keptInNext[end])
-            ++end;
-        beginInsertRows({}, int(i), int(end - 1));
-        m_positions.insert(i, end - i, 0);
-        std::copy(next.positions.cbegin() + i, next.positions.cbegin() + end, m_positions.begin() + i);
-        endInsertRows();
-        i = end;
-    }
-    Q_ASSERT(m_positions == next.positions);
+void CollectionListModel::forgetAllRows()
+{
+    m_rows.clear();
+    m_rowsDropped = false;
 }
 
 void CollectionListModel::refreshShownRows()
 {
-    if (m_positions.isEmpty()) {
-        m_rows.clear();
-        m_rowsDropped = false;
-        return;
-    }
-    if (m_rowsDropped) {
-        m_rows.clear();
-        m_rowsDropped = false;
-        Q_EMIT dataChanged(index(0), index(int(m_positions.size()) - 1));
+    if (count() == 0 || m_rowsDropped) {
+        // Rows dropped from a full cache are built afresh: any of them may have changed.
+        const bool dropped = m_rowsDropped;
+        forgetAllRows();
+        if (dropped)
+            reportAllChanged();
         return;
     }
     if (m_rows.isEmpty() || !collection())
@@ -569,16 +424,5 @@ void CollectionListModel::refreshShownRows()
             changed.insert(it.key());
         }
     }
-    if (changed.isEmpty())
-        return;
-    qsizetype firstChanged = -1;
-    for (qsizetype i = 0; i <= m_positions.size(); ++i) {
-        const bool rowChanged = i < m_positions.size() && changed.contains(idAt(i));
-        if (rowChanged && firstChanged < 0)
-            firstChanged = i;
-        if (!rowChanged && firstChanged >= 0) {
-            Q_EMIT dataChanged(index(int(firstChanged)), index(int(i) - 1));
-            firstChanged = -1;
-        }
-    }
+    reportChanged(changed);
 }

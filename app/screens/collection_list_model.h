@@ -6,8 +6,8 @@
 
 #include "screens/collection_pipeline.h"
 #include "screens/search_index.h"
+#include "ui/id_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -16,13 +16,12 @@
 
 #include "engine/app_controller.h"
 
-class CollectionListModel : public QAbstractListModel {
+class CollectionListModel : public IdListModel {
     Q_OBJECT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString collectionKey READ collectionKey WRITE setCollectionKey NOTIFY collectionKeyChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString filterValue READ filterValue NOTIFY filterValueChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int storedCount READ storedCount NOTIFY emptyTextsChanged)
     // Texts and choices of the toolbar and the empty state, translated.
     Q_PROPERTY(QString icon READ icon NOTIFY textsChanged)
@@ -47,7 +46,6 @@ public:
 
     QString searchText() const { return m_state.searchText; }
     QString filterValue() const { return m_state.filterValue; }
-    int count() const { return int(m_positions.size()); }
     int storedCount() const;
     QString icon() const;
     QString searchHint() const;
@@ -60,7 +58,6 @@ public:
 
     QStringList recordIds() const;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -78,28 +75,23 @@ Q_SIGNALS:
     void collectionKeyChanged();
     void searchTextChanged();
     void filterValueChanged();
-    void countChanged();
     void textsChanged();
     void emptyTextsChanged();
 
 private:
     enum class Rebuild { fresh, typed, notified };
-    // The shown records: their positions in the collection's table, and the ids of the
-    // table's records then.
-    struct Shown {
-        QStringList tableIds;
-        QList<qsizetype> positions;
-    };
 
     const CollectionDefinition *collection() const;
     QString whatPlural() const;
     void onControllerChanged();
     void onLanguageChanged();
     void rebuild(Rebuild kind);
-    Shown computeShown(Rebuild kind);
-    void applyShown(Shown next, bool keepBuiltRows);
+    // The shown records, as positions in the collection's table with the ids of its records.
+    IdRows computeShown(Rebuild kind);
     void refreshShownRows();
     const RecordRowView *rowView(int row) const;
+    void forgetRow(const QString &id) override;
+    void forgetAllRows() override;
     // The searched texts are made between events, ahead of the first keystroke.
     void startIndexing();
     void indexSlice();
@@ -107,10 +99,6 @@ private:
     QPointer<AppController> m_controller;
     QString m_collectionKey;
     CollectionListState m_state;
-    // The shown rows, as they were at the last build (keystrokes copy no id).
-    QStringList m_tableIds;
-    QList<qsizetype> m_positions;
-    const QString &idAt(qsizetype row) const { return m_tableIds[m_positions[row]]; }
 
     SearchIndex m_searchIndex;
     QTimer m_indexTimer;

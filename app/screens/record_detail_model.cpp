@@ -15,8 +15,9 @@
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
+#include <QColor>
 #include <QPointer>
-#include <QVariantMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -35,14 +36,14 @@ ValueCell cell(const QString &label, const QString &value, std::optional<Colour>
     return ValueCell{translate(label), value.isEmpty() ? QStringLiteral("\u2014") : value, colour};
 }
 
-QVariantList cellList(const QList<ValueCell> &cells)
+QList<RowListModel::Row> cellRows(const QList<ValueCell> &cells)
 {
-    QVariantList out;
-    for (const ValueCell &c : cells)
-        out.append(QVariantMap{{QStringLiteral("label"), c.label},
-                               {QStringLiteral("value"), c.value},
-                               {QStringLiteral("colour"), c.colour ? c.colour->name() : QString()}});
-    return out;
+    QList<RowListModel::Row> rows;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const ValueCell &c = cells.at(i);
+        rows.append({QString::number(i), {c.label, c.value, c.colour ? c.colour->name() : QString()}});
+    }
+    return rows;
 }
 
 // The row text under a child's title: its shown fields and shown computed columns.
@@ -180,8 +181,19 @@ RecordDetailModel::RecordDetailModel(AppController *controller, QString collecti
                                      QObject *parent)
     : PageModel(controller, host, parent),
       m_collection(&collectionDefinitionOf(*controller->definition, collection)),
-      m_collectionKey(std::move(collection)), m_recordId(std::move(id))
+      m_collectionKey(std::move(collection)), m_recordId(std::move(id)),
+      m_fieldCellModel(new RowListModel({"label", "value", "colour"}, this)),
+      m_computedCellModel(new RowListModel({"label", "value", "colour"}, this)),
+      m_actionButtonModel(new RowListModel({"text", "iconName", "actionIndex"}, this)),
+      m_documentButtonModel(new RowListModel({"text", "documentIndex"}, this)),
+      m_sectionModel(new RowListModel({"title", "card"}, this)),
+      m_childListModel(new RowListModel({"collection", "title", "addLabel", "icon", "rows"}, this))
 {
+    for (const CollectionDefinition *child : childCollectionsOf(*controller->definition, m_collectionKey))
+        m_childRowModels.insert(child->key,
+                                new RowListModel({"recordId", "collection", "title", "summary", "hasBadge",
+                                                  "badgeLabel", "badgeColour"},
+                                                 this));
     connect(controller, &AppController::changed, this, &RecordDetailModel::rebuild);
     // Every text of the page is translated while building it.
     connect(&LanguageState::instance(), &LanguageState::changed, this, &RecordDetailModel::rebuild);
@@ -198,6 +210,12 @@ void RecordDetailModel::rebuild()
         const std::exception_ptr error = std::current_exception();
         qCWarning(lcScreens).noquote() << "Showing the record failed:" << userFacingMessage(error);
         reportFailure(userFacingMessage(error, QStringLiteral("Could not show this record: {reason}")));
+    }
+    try {
+        updateLists();
+    } catch (...) {
+        qCWarning(lcScreens).noquote() << "Showing the record's lists failed:"
+                                       << userFacingMessage(std::current_exception());
     }
     Q_EMIT contentChanged();
 }
@@ -236,8 +254,6 @@ void RecordDetailModel::rebuildContent()
     m_shownActions.clear();
     m_reminder.reset();
     m_childLists.clear();
-    for (TableCardModel *t : std::as_const(m_sections))
-        t->deleteLater();
     m_sections.clear();
 
     if (m_record) {
@@ -260,65 +276,49 @@ void RecordDetailModel::rebuildContent()
             if (m && phoneDigits(m->phoneNumber).size() >= 7)
                 m_reminder = m;
         }
-        for (const DetailSectionDefinition &s : coll.detailSections) {
-            auto *card = new TableCardModel(buildTableCard(c, s.build(r, store)), this);
-            card->setObjectName(translate(s.title));
-            m_sections.append(card);
-        }
+        for (const DetailSectionDefinition &s : coll.detailSections)
+            m_sections.append(buildTableCard(c, s.build(r, store)));
         for (const CollectionDefinition *child : childCollectionsOf(*c.definition, m_collectionKey))
             m_childLists.append(ChildList{child, childListOf(store, *child, r)});
     }
 }
 
-QVariantList RecordDetailModel::fieldCellList() const
+void RecordDetailModel::updateLists()
 {
-    return cellList(m_fieldCells);
-}
+    m_fieldCellModel->setRows(cellRows(m_fieldCells));
+    m_computedCellModel->setRows(cellRows(m_computedCells));
 
-QVariantList RecordDetailModel::computedCellList() const
-{
-    return cellList(m_computedCells);
-}
+    QList<RowListModel::Row> actions;
+    for (int i : std::as_const(m_shownActions))
+        actions.append({QString::number(i),
+                        {translate(m_collection->actions[i].label), m_collection->actions[i].icon, i}});
+    m_actionButtonModel->setRows(actions);
 
-QVariantList RecordDetailModel::actionButtons() const
-{
-    QVariantList out;
-    for (int i : m_shownActions)
-        out.append(QVariantMap{{QStringLiteral("label"), translate(m_collection->actions[i].label)},
-                               {QStringLiteral("icon"), m_collection->actions[i].icon},
-                               {QStringLiteral("index"), i}});
-    return out;
-}
+    QList<RowListModel::Row> documents;
+    for (int i = 0; m_record && i < int(m_collection->documents.size()); ++i)
+        documents.append({QString::number(i), {translate(m_collection->documents[i].title), i}});
+    m_documentButtonModel->setRows(documents);
 
-QVariantList RecordDetailModel::documentButtons() const
-{
-    QVariantList out;
-    if (!m_record)
-        return out;
-    for (int i = 0; i < int(m_collection->documents.size()); ++i)
-        out.append(QVariantMap{{QStringLiteral("label"), translate(m_collection->documents[i].title)},
-                               {QStringLiteral("index"), i}});
-    return out;
-}
+    QList<RowListModel::Row> sections;
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        if (i == m_sectionCards.size())
+            m_sectionCards.append(new TableCardModel(this));
+        TableCardModel *card = m_sectionCards.at(i);
+        card->setCard(m_sections.at(i));
+        sections.append({QString::number(i), {translate(m_collection->detailSections[size_t(i)].title),
+                                              QVariant::fromValue<QObject *>(card)}});
+    }
+    m_sectionModel->setRows(sections);
 
-QVariantList RecordDetailModel::sectionList() const
-{
-    QVariantList out;
-    for (TableCardModel *t : m_sections)
-        out.append(QVariantMap{{QStringLiteral("title"), t->objectName()},
-                               {QStringLiteral("card"), QVariant::fromValue<QObject *>(t)}});
-    return out;
-}
-
-QVariantList RecordDetailModel::childListList() const
-{
-    QVariantList out;
     const AppController &c = *controller();
-    for (const ChildList &list : m_childLists) {
-        QVariantList rows;
+    QList<RowListModel::Row> lists;
+    for (const ChildList &list : std::as_const(m_childLists)) {
+        RowListModel *rowModel = m_childRowModels.value(list.collection->key);
+        if (!rowModel)
+            continue;
+        QList<RowListModel::Row> rows;
         for (const Record &r : list.records) {
-            // Read by the view's bindings: a row whose badge or summary throws still shows
-            // with its title.
+            // A row whose badge or summary throws still shows with its title.
             std::optional<BadgeSpec> badge;
             QString summary;
             try {
@@ -330,23 +330,19 @@ QVariantList RecordDetailModel::childListList() const
             } catch (...) {
                 qCWarning(lcScreens) << "Building a child row failed";
             }
-            rows.append(QVariantMap{{QStringLiteral("collection"), r.collection},
-                                    {QStringLiteral("id"), r.id},
-                                    {QStringLiteral("title"), recordTitle(c, &r)},
-                                    {QStringLiteral("summary"), summary},
-                                    {QStringLiteral("badgeLabel"), badge ? translate(badge->label) : QString()},
-                                    {QStringLiteral("badgeColour"), badge ? badge->colour.name() : QString()}});
+            const QString badgeLabel = badge ? translate(badge->label) : QString();
+            rows.append({r.id,
+                         {r.id, r.collection, recordTitle(c, &r), summary, !badgeLabel.isEmpty(), badgeLabel,
+                          badge ? QColor::fromRgba(badge->colour.argb) : QColor()}});
         }
-        out.append(QVariantMap{
-            {QStringLiteral("collection"), list.collection->key},
-            {QStringLiteral("title"), translate(list.collection->pluralLabel)},
-            {QStringLiteral("addLabel"),
-             translate(QStringLiteral("Add {what}"),
-                       {{QStringLiteral("what"), translate(list.collection->singularLabel).toLower()}})},
-            {QStringLiteral("icon"), list.collection->icon},
-            {QStringLiteral("rows"), rows}});
+        rowModel->setRows(rows);
+        lists.append({list.collection->key,
+                      {list.collection->key, translate(list.collection->pluralLabel),
+                       translate(QStringLiteral("Add {what}"),
+                                 {{QStringLiteral("what"), translate(list.collection->singularLabel).toLower()}}),
+                       list.collection->icon, QVariant::fromValue<QObject *>(rowModel)}});
     }
-    return out;
+    m_childListModel->setRows(lists);
 }
 
 void RecordDetailModel::showMessage(const QString &text)

@@ -2,14 +2,15 @@
 
 #include "model/definitions.h"
 #include "screens/page_model.h"
+#include "screens/table_card_model.h"
+#include "ui/row_list_model.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QVariantList>
+#include <QHash>
 
 #include <optional>
 
-class TableCardModel;
 
 // One label/value block of the detail cards.
 struct ValueCell {
@@ -35,14 +36,19 @@ class RecordDetailModel : public PageModel {
     Q_PROPERTY(bool hasBadge READ hasBadge NOTIFY contentChanged)
     Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY contentChanged)
     Q_PROPERTY(QString badgeColour READ badgeColour NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList fieldCells READ fieldCellList NOTIFY contentChanged)
     Q_PROPERTY(bool hasComputed READ hasComputed NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList computedCells READ computedCellList NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList documentButtons READ documentButtons NOTIFY contentChanged)
     Q_PROPERTY(bool reminderVisible READ isReminderVisible NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList sections READ sectionList NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList childLists READ childListList NOTIFY contentChanged)
+    // The lists of the screen, updated by id at every rebuild. Cells: label, value, colour.
+    Q_PROPERTY(RowListModel *fieldCells READ fieldCellModel CONSTANT)
+    Q_PROPERTY(RowListModel *computedCells READ computedCellModel CONSTANT)
+    // Buttons: text, iconName and actionIndex; text and documentIndex.
+    Q_PROPERTY(RowListModel *actionButtons READ actionButtonModel CONSTANT)
+    Q_PROPERTY(RowListModel *documentButtons READ documentButtonModel CONSTANT)
+    // Detail sections: title, card (a TableCardModel).
+    Q_PROPERTY(RowListModel *sections READ sectionModel CONSTANT)
+    // Child lists: collection, title, addLabel, icon, rows; each row: recordId, collection,
+    // title, summary, hasBadge, badgeLabel, badgeColour.
+    Q_PROPERTY(RowListModel *childLists READ childListModel CONSTANT)
 
 public:
     RecordDetailModel(AppController *controller, QString collection, QString id, PageHost *host,
@@ -70,12 +76,14 @@ public:
     bool isReminderVisible() const { return m_reminder.has_value(); }
     const QList<ChildList> &childLists() const { return m_childLists; }
 
-    QVariantList fieldCellList() const;
-    QVariantList computedCellList() const;
-    QVariantList actionButtons() const;
-    QVariantList documentButtons() const;
-    QVariantList sectionList() const;
-    QVariantList childListList() const;
+    RowListModel *fieldCellModel() const { return m_fieldCellModel; }
+    RowListModel *computedCellModel() const { return m_computedCellModel; }
+    RowListModel *actionButtonModel() const { return m_actionButtonModel; }
+    RowListModel *documentButtonModel() const { return m_documentButtonModel; }
+    RowListModel *sectionModel() const { return m_sectionModel; }
+    RowListModel *childListModel() const { return m_childListModel; }
+    // The rows of one child collection's list; null for a collection that is not a child.
+    RowListModel *childRowModel(const QString &childCollection) const { return m_childRowModels.value(childCollection); }
 
     // The buttons. Each starts its work and reports its own failures.
     Q_INVOKABLE void runAction(int actionIndex);
@@ -99,6 +107,8 @@ Q_SIGNALS:
 
 private:
     void rebuildContent();
+    // Hands the rebuilt contents to the list models; a row whose texts fail still shows.
+    void updateLists();
     void showMessage(const QString &text);
 
     const CollectionDefinition *m_collection;
@@ -111,8 +121,19 @@ private:
     QList<ValueCell> m_computedCells;
     QList<int> m_shownActions;
     std::optional<ReminderMessage> m_reminder;
-    QList<TableCardModel *> m_sections;
+    QList<TableCard> m_sections;
     QList<ChildList> m_childLists;
+
+    RowListModel *m_fieldCellModel;
+    RowListModel *m_computedCellModel;
+    RowListModel *m_actionButtonModel;
+    RowListModel *m_documentButtonModel;
+    RowListModel *m_sectionModel;
+    RowListModel *m_childListModel;
+    // By section index and by child collection key, kept while the screen lives so the
+    // views of the lists stay in place across rebuilds.
+    QList<TableCardModel *> m_sectionCards;
+    QHash<QString, RowListModel *> m_childRowModels;
 };
 
 bool isActionShown(const ActionDefinition &action, const Record &record, const RecordStore &store);

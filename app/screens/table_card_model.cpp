@@ -45,18 +45,62 @@ TableCard buildTableCard(const AppController &controller, const TableData &data)
     return card;
 }
 
-QVariantList TableCardModel::numericColumns() const
+void TableCardModel::setCard(TableCard card)
 {
-    QVariantList out;
-    for (bool b : m_card.numericColumns)
-        out.append(b);
-    return out;
+    if (card == m_card)
+        return;
+    beginResetModel();
+    m_card = std::move(card);
+    endResetModel();
+    Q_EMIT cardChanged();
 }
 
-QVariantList TableCardModel::rows() const
+int TableCardModel::rowCount(const QModelIndex &parent) const
 {
-    QVariantList out;
-    for (const QStringList &r : m_card.rows)
-        out.append(QVariant(r));
-    return out;
+    return parent.isValid() ? 0 : int(m_card.rows.size()) + (m_card.totals ? 1 : 0);
+}
+
+int TableCardModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_card.headers.size());
+}
+
+QVariant TableCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const bool total = index.row() == m_card.rows.size();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QStringList &row = total ? *m_card.totals : m_card.rows.at(index.row());
+        return row.value(index.column());
+    }
+    case NumericRole:
+        return m_card.numericColumns.value(index.column());
+    case TotalRole:
+        return total;
+    default:
+        return {};
+    }
+}
+
+QVariant TableCardModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_card.headers.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_card.headers.at(section);
+    case NumericRole:
+        return m_card.numericColumns.value(section);
+    case TotalRole:
+        return false;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TableCardModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {NumericRole, "numeric"}, {TotalRole, "total"}};
 }

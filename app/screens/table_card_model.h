@@ -2,9 +2,8 @@
 
 #include "model/definitions.h"
 
-#include <QObject>
+#include <QAbstractTableModel>
 #include <QStringList>
-#include <QVariantList>
 
 #include <optional>
 
@@ -18,34 +17,45 @@ struct TableCard {
     QList<bool> numericColumns;    // right-aligned columns
     QList<QStringList> rows;       // one text per header
     std::optional<QStringList> totals;
+    bool operator==(const TableCard &) const = default;
 };
 
 // True when the row has a value at the index and it is a number.
 bool isNumericColumn(int index, const QList<Value> &row);
 TableCard buildTableCard(const AppController &controller, const TableData &data);
 
-// The table card for QML.
-class TableCardModel : public QObject {
+// The table card for QML: the data rows, then the totals row when there is one; the headers
+// as horizontal header data. Roles: display (the text), numeric (a right-aligned column),
+// total (the totals row).
+class TableCardModel : public QAbstractTableModel {
     Q_OBJECT
-    Q_PROPERTY(bool empty READ isEmpty CONSTANT)
-    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-    Q_PROPERTY(QStringList headers READ headers CONSTANT)
-    Q_PROPERTY(QVariantList numericColumns READ numericColumns CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
-    Q_PROPERTY(bool hasTotals READ hasTotals CONSTANT)
-    Q_PROPERTY(QStringList totals READ totals CONSTANT)
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY cardChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY cardChanged)
+    Q_PROPERTY(bool hasTotals READ hasTotals NOTIFY cardChanged)
 
 public:
-    TableCardModel(TableCard card, QObject *parent = nullptr) : QObject(parent), m_card(std::move(card)) {}
+    enum Role { NumericRole = Qt::UserRole + 1, TotalRole };
+    Q_ENUM(Role)
+
+    explicit TableCardModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+    TableCardModel(TableCard card, QObject *parent = nullptr) : QAbstractTableModel(parent), m_card(std::move(card)) {}
 
     const TableCard &card() const { return m_card; }
+    // Shows another card; an equal one changes nothing.
+    void setCard(TableCard card);
     bool isEmpty() const { return m_card.empty; }
     QString emptyText() const { return m_card.emptyText; }
-    QStringList headers() const { return m_card.headers; }
-    QVariantList numericColumns() const;
-    QVariantList rows() const;
     bool hasTotals() const { return m_card.totals.has_value(); }
-    QStringList totals() const { return m_card.totals.value_or(QStringList()); }
+    Q_INVOKABLE bool isNumericColumn(int column) const { return m_card.numericColumns.value(column); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void cardChanged();
 
 private:
     TableCard m_card;

@@ -8,6 +8,9 @@
 #include "support/test_util.h"
 #include "text/translate.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +53,7 @@ TEST_F(DetailTest, ShowsDeletedOnceTheRecordIsGone)
     EXPECT_TRUE(detail->isDeleted());
     EXPECT_TRUE(detail->title().isEmpty());
     EXPECT_TRUE(detail->fieldCells().isEmpty());
-    EXPECT_TRUE(detail->documentButtons().isEmpty());
+    EXPECT_EQ(detail->documentButtonModel()->count(), 0);
 }
 
 TEST_F(DetailTest, FieldCardAndComputedCard)
@@ -79,7 +82,7 @@ TEST_F(DetailTest, FieldCardAndComputedCard)
     EXPECT_EQ(labels(dealDetail->fieldCells()), (QStringList{QStringLiteral("Number"), QStringLiteral("Car"), QStringLiteral("Amount")}));
     EXPECT_EQ(dealDetail->fieldCells().first().value, u"\u2014");
     EXPECT_FALSE(dealDetail->hasComputed());
-    EXPECT_TRUE(dealDetail->actionButtons().isEmpty());
+    EXPECT_EQ(dealDetail->actionButtonModel()->count(), 0);
     EXPECT_FALSE(dealDetail->isReminderVisible());
 }
 
@@ -92,7 +95,7 @@ TEST_F(DetailTest, ActionsFollowShownWhen)
     controller.store->putRecord(diesel);
     controller.notify();
     EXPECT_EQ(detail->shownActions(), QList<int>{1});
-    ASSERT_EQ(detail->sectionList().size(), 1);
+    ASSERT_EQ(detail->sectionModel()->count(), 1);
 }
 
 TEST_F(DetailTest, ReminderLinkCarriesDigitsAndEncodedText)
@@ -152,6 +155,37 @@ TEST_F(DetailTest, ChildListsInNumberOrderAndTableOrder)
     EXPECT_TRUE(numberLess(QStringLiteral("DL-9999"), QStringLiteral("DL-10000")));
     EXPECT_FALSE(numberLess(QStringLiteral("DL-10000"), QStringLiteral("DL-9999")));
     EXPECT_TRUE(numberLess(QStringLiteral("DL-0002"), QStringLiteral("DL-0003")));
+}
+
+TEST_F(DetailTest, ChildRowsUpdateByIdAtANotification)
+{
+    definition.collections[4].fields[1].showInList = true; // the cost's amount in its row
+    const Record c1 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(2.0)}});
+    const Record c2 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(1.0)}});
+    RecordDetailModel *detail = open(car);
+    RowListModel *costs = detail->childRowModel(QStringLiteral("costs"));
+    ASSERT_NE(costs, nullptr);
+    QAbstractItemModelTester tester(costs, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(costs->ids(), (QStringList{c1.id, c2.id}));
+    EXPECT_EQ(detail->childListModel()->value(1, "rows").value<QObject *>(), costs);
+    const QString summaryBefore = costs->value(1, "summary").toString();
+
+    QSignalSpy resets(costs, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(costs, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(costs, &QAbstractItemModel::rowsInserted);
+    Record edited = c2;
+    edited.set(QStringLiteral("amount"), Value(7.0));
+    controller.store->putRecord(edited);
+    const Record c3 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(3.0)}});
+    controller.notify();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(costs->ids(), (QStringList{c1.id, c2.id, c3.id}));
+    EXPECT_NE(costs->value(1, "summary").toString(), summaryBefore);
+    EXPECT_EQ(detail->childRowModel(QStringLiteral("costs")), costs);
+    EXPECT_EQ(detail->fieldCellModel()->value(0, "label").toString(), detail->fieldCells().first().label);
 }
 
 TEST_F(DetailTest, AddChildPresetsTheParentAndEditWorksOnACopy)
@@ -327,10 +361,10 @@ TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
     add(deals, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(13.0)}});
     RecordDetailModel *detail = open(car);
     ASSERT_NE(detail, nullptr);
-    QVariantList lists;
-    EXPECT_NO_THROW(lists = detail->childListList());
-    ASSERT_FALSE(lists.isEmpty());
-    EXPECT_EQ(lists.first().toMap().value(QStringLiteral("rows")).toList().size(), 1);
+    ASSERT_GT(detail->childListModel()->count(), 0);
+    auto *rows = qobject_cast<RowListModel *>(detail->childListModel()->value(0, "rows").value<QObject *>());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->count(), 1);
 
     Record boom = car;
     boom.set(QStringLiteral("make"), Value(QStringLiteral("Boom")));

@@ -109,6 +109,23 @@ void fillStock(RecordStore &store)
                             {QStringLiteral("token"), Value(200000.0)}, {QStringLiteral("payment"), text("Cash")},
                             {QStringLiteral("salesman"), text("Bilal")}, {QStringLiteral("status"), text("Booked")},
                             {QStringLiteral("number"), text("DL-0001")}}));
+    // A deal paid in installments, for the installment plan's table.
+    store.putRecord(record(QStringLiteral("cars"), QStringLiteral("car-5"),
+                           {{QStringLiteral("title"), text("Kia Sportage AWD 2022")},
+                            {QStringLiteral("make"), text("Kia")}, {QStringLiteral("model"), text("Sportage AWD")},
+                            {QStringLiteral("year"), Value(2022.0)}, {QStringLiteral("fuel"), text("Petrol")},
+                            {QStringLiteral("bought"), text("2024-12-01")}, {QStringLiteral("cost"), Value(7100000.0)},
+                            {QStringLiteral("asking"), Value(7600000.0)}}));
+    store.putRecord(record(QStringLiteral("deals"), QStringLiteral("deal-2"),
+                           {{QStringLiteral("car"), text("car-5")}, {QStringLiteral("customer"), text("cust-1")},
+                            {QStringLiteral("date"), text("2025-01-15")}, {QStringLiteral("price"), Value(7500000.0)},
+                            {QStringLiteral("payment"), text("Installments")}, {QStringLiteral("down"), Value(1500000.0)},
+                            {QStringLiteral("count"), Value(6.0)}, {QStringLiteral("status"), text("Delivered")},
+                            {QStringLiteral("number"), text("DL-0002")}}));
+    store.putRecord(record(QStringLiteral("payments"), QStringLiteral("pay-1"),
+                           {{QStringLiteral("deal"), text("deal-2")}, {QStringLiteral("date"), text("2025-02-15")},
+                            {QStringLiteral("amount"), Value(2500000.0)}, {QStringLiteral("method"), text("Cash")},
+                            {QStringLiteral("number"), text("RV-0001")}}));
     store.putRecord(record(QStringLiteral("costs"), QStringLiteral("cost-1"),
                            {{QStringLiteral("car"), text("car-2")}, {QStringLiteral("date"), text("2024-11-10")},
                             {QStringLiteral("description"), text("Paint touch-up, front bumper")},
@@ -239,6 +256,10 @@ int main(int argc, char **argv)
         selectCollection(view, QStringLiteral("cars"));
         pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-2"));
     };
+    const auto dealDetail = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("deals"));
+        pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-2"));
+    };
     const auto newCar = [&](QQuickView &view) {
         selectCollection(view, QStringLiteral("cars"));
         const CollectionDefinition &cars = collectionDefinitionOf(*controller->definition, QStringLiteral("cars"));
@@ -250,11 +271,14 @@ int main(int argc, char **argv)
         shoot(QStringLiteral("stock-list-") + mode, 1280, 720, dark, QStringLiteral("en"), true, stockList);
         shoot(QStringLiteral("car-detail-") + mode, 1280, 900, dark, QStringLiteral("en"), true, carDetail);
         shoot(QStringLiteral("new-car-form-") + mode, 1280, 720, dark, QStringLiteral("en"), true, newCar);
+        shoot(QStringLiteral("deal-detail-") + mode, 1280, 1100, dark, QStringLiteral("en"), true, dealDetail);
     }
     shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
     shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
     shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
+    shoot(QStringLiteral("deal-detail-arabic-light"), 1280, 1100, false, QStringLiteral("ar"), true, dealDetail);
+    shoot(QStringLiteral("deal-detail-narrow-light"), 720, 1100, false, QStringLiteral("en"), true, dealDetail);
     shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
     shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("navigationDrawer")));

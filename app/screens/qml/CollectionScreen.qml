@@ -92,16 +92,15 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: RecordListTile {
-                    required property var model
+                    required recordId
+                    required title
+                    required summary
+                    required hasBadge
+                    required badgeLabel
+                    required badgeColour
                     required property int index
                     width: ListView.view.width
-                    objectName: "recordRow_" + model.recordId
-                    recordId: model.recordId
-                    title: model.title
-                    summary: model.summary
-                    hasBadge: model.hasBadge
-                    badgeLabel: model.badgeLabel
-                    badgeColour: model.hasBadge ? model.badgeColour : Theme.info
+                    objectName: "recordRow_" + recordId
                     collectionIcon: listModel.icon
                     showDivider: index > 0
                     onOpenRequested: (id) => listModel.openRecordDetail(id)

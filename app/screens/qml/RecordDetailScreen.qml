@@ -100,10 +100,9 @@ Page {
                     Repeater {
                         model: root.model.fieldCells
                         delegate: ValueCell {
-                            required property var modelData
-                            label: modelData.label
-                            value: modelData.value
-                            colour: modelData.colour
+                            required label
+                            required value
+                            required colour
                         }
                     }
                 }
@@ -122,10 +121,9 @@ Page {
                     Repeater {
                         model: root.model.computedCells
                         delegate: ValueCell {
-                            required property var modelData
-                            label: modelData.label
-                            value: modelData.value
-                            colour: modelData.colour
+                            required label
+                            required value
+                            required colour
                         }
                     }
                 }
@@ -138,21 +136,21 @@ Page {
                 Repeater {
                     model: root.model.actionButtons
                     delegate: AppButton {
-                        required property var modelData
+                        required text
+                        required iconName
+                        required property int actionIndex
                         kind: "tonal"
-                        iconName: modelData.icon
-                        text: modelData.label
-                        onClicked: root.model.runAction(modelData.index)
+                        onClicked: root.model.runAction(actionIndex)
                     }
                 }
                 Repeater {
                     model: root.model.documentButtons
                     delegate: AppButton {
-                        required property var modelData
+                        required text
+                        required property int documentIndex
                         kind: "outlined"
                         iconName: "print"
-                        text: modelData.label
-                        onClicked: root.model.printDocument(modelData.index)
+                        onClicked: root.model.printDocument(documentIndex)
                     }
                 }
                 AppButton {
@@ -168,19 +166,21 @@ Page {
             Repeater {
                 model: root.model.sections
                 delegate: ColumnLayout {
-                    required property var modelData
+                    id: section
+                    required property string title
+                    required property var card
                     Layout.fillWidth: true
                     Layout.topMargin: 20
                     spacing: 8
                     Label {
-                        text: modelData.title
+                        text: section.title
                         horizontalAlignment: Text.AlignLeft
                         font.pixelSize: Theme.subtitleSize
                         font.weight: Font.Bold
                         color: Theme.onSurface
                     }
                     TableCard {
-                        card: modelData.card
+                        card: section.card
                         Layout.fillWidth: true
                     }
                 }
@@ -190,14 +190,18 @@ Page {
                 model: root.model.childLists
                 delegate: ColumnLayout {
                     id: childList
-                    required property var modelData
+                    required property string collection
+                    required property string title
+                    required property string addLabel
+                    required property string icon
+                    required property var rows
                     Layout.fillWidth: true
                     Layout.topMargin: 20
                     spacing: 4
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
-                            text: childList.modelData.title
+                            text: childList.title
                             horizontalAlignment: Text.AlignLeft
                             font.pixelSize: Theme.subtitleSize
                             font.weight: Font.Bold
@@ -206,21 +210,21 @@ Page {
                             Layout.fillWidth: true
                         }
                         AppButton {
-                            objectName: "addChild_" + childList.modelData.collection
+                            objectName: "addChild_" + childList.collection
                             kind: "text"
                             iconName: "add"
-                            text: childList.modelData.addLabel
-                            onClicked: root.model.addChild(childList.modelData.collection)
+                            text: childList.addLabel
+                            onClicked: root.model.addChild(childList.collection)
                         }
                     }
                     Label {
-                        visible: childList.modelData.rows.length === 0
+                        visible: childList.rows.count === 0
                         text: Tr.t("None yet.")
                         color: Theme.mutedText
                         padding: 8
                     }
                     Card {
-                        visible: childList.modelData.rows.length > 0
+                        visible: childList.rows.count > 0
                         Layout.fillWidth: true
                         padding: 0
                         topPadding: 4
@@ -228,18 +232,18 @@ Page {
                         Column {
                             width: parent.width
                             Repeater {
-                                model: childList.modelData.rows
+                                model: childList.rows
                                 delegate: RecordListTile {
-                                    required property var modelData
+                                    required recordId
+                                    required title
+                                    required summary
+                                    required hasBadge
+                                    required badgeLabel
+                                    required badgeColour
+                                    required property string collection
                                     width: parent.width
-                                    recordId: modelData.id
-                                    title: modelData.title
-                                    summary: modelData.summary
-                                    hasBadge: modelData.badgeLabel.length > 0
-                                    badgeLabel: modelData.badgeLabel
-                                    badgeColour: modelData.badgeColour.length > 0 ? modelData.badgeColour : Theme.info
-                                    collectionIcon: childList.modelData.icon
-                                    onOpenRequested: root.model.openChild(modelData.collection, modelData.id)
+                                    collectionIcon: childList.icon
+                                    onOpenRequested: root.model.openChild(collection, recordId)
                                 }
                             }
                         }

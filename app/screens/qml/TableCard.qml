@@ -1,17 +1,22 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tarnwell
 import "../../ui/qml"
 
-// The on-screen card of a computed table (a TableCardModel): a heading row of 42, compact
-// data rows, numeric columns right-aligned, the totals in bold; scrolls sideways when wider
-// than the card. With no data rows only "Nothing to show yet." in a muted colour.
+// The on-screen card of a computed table (a TableCardModel under a TableView): a heading row
+// of 42, compact data rows, numeric columns right-aligned, the totals in bold; scrolls
+// sideways when wider than the card, and the last column takes the width left over. With no
+// data rows only "Nothing to show yet." in a muted colour.
 Item {
     id: root
     property var card: null
     readonly property bool hasRows: card !== null && !card.empty
-    readonly property int columnCount: card ? card.headers.length : 0
+    readonly property int headerHeight: 42
+    readonly property int rowHeight: 38
+    readonly property int cellPadding: 16
+    // TableView lays its columns out left to right only: right to left, the table is drawn
+    // flipped and each cell flipped back, so the first column is on the right.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     implicitHeight: hasRows ? frame.implicitHeight : emptyText.implicitHeight
     implicitWidth: hasRows ? frame.implicitWidth : emptyText.implicitWidth
@@ -25,78 +30,99 @@ Item {
         bottomPadding: 4
     }
 
+    // Headers are drawn by the header view, so their widths are measured here.
+    Label {
+        id: headerFont
+        visible: false
+        font.weight: Font.Bold
+    }
+    FontMetrics {
+        id: headerMetrics
+        font: headerFont.font
+    }
+
     Card {
         id: frame
         visible: root.hasRows
         width: parent.width
         padding: 0
-        implicitHeight: table.implicitHeight + 8
+        implicitHeight: root.headerHeight + table.implicitHeight + 8
 
-        Flickable {
+        Item {
+            id: body
             anchors.fill: parent
-            anchors.topMargin: 4
-            anchors.bottomMargin: 4
-            contentWidth: Math.max(width, table.implicitWidth)
-            contentHeight: table.implicitHeight
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ScrollBar.horizontal: ScrollBar { policy: table.implicitWidth > frame.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            transform: Scale { origin.x: body.width / 2; xScale: root.mirrored ? -1 : 1 }
 
-            GridLayout {
+            HorizontalHeaderView {
+                id: header
+                objectName: "tableCardHeader"
+                y: 4
+                width: parent.width
+                height: root.headerHeight
+                syncView: table
+                clip: true
+                interactive: false
+                rowHeightProvider: function(row) { return root.headerHeight }
+                // The header view passes only the display role to its delegates.
+                delegate: Label {
+                    required property string display
+                    required property int column
+                    text: display
+                    font.weight: Font.Bold
+                    color: Theme.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: root.card && root.card.isNumericColumn(column) ? Text.AlignRight : Text.AlignLeft
+                    leftPadding: column === (root.mirrored ? table.columns - 1 : 0) ? root.cellPadding : 0
+                    rightPadding: column === (root.mirrored ? 0 : table.columns - 1) ? root.cellPadding : 0
+                    transform: Scale { origin.x: width / 2; xScale: root.mirrored ? -1 : 1 }
+                }
+            }
+
+            TableView {
                 id: table
-                width: Math.max(parent.width, implicitWidth)
-                columns: Math.max(1, root.columnCount)
+                objectName: "tableCardTable"
+                y: header.y + header.height
+                width: parent.width
+                implicitHeight: rows * root.rowHeight
+                height: implicitHeight
+                model: root.hasRows ? root.card : null
                 columnSpacing: 24
                 rowSpacing: 0
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.HorizontalFlick
+                ScrollBar.horizontal: ScrollBar { policy: table.contentWidth > table.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                onWidthChanged: forceLayout()
 
-                Repeater {
-                    model: root.hasRows ? root.card.headers : []
-                    delegate: Label {
-                        required property string modelData
-                        required property int index
-                        text: modelData
-                        font.weight: Font.Bold
-                        color: Theme.onSurface
-                        Layout.preferredHeight: 42
-                        Layout.fillWidth: index === root.columnCount - 1
-                        verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: root.card.numericColumns[index] ? Text.AlignRight : Text.AlignLeft
-                        leftPadding: index === 0 ? 16 : 0
-                        rightPadding: index === root.columnCount - 1 ? 16 : 0
-                    }
+                function naturalWidth(column) {
+                    const padding = (column === 0 ? root.cellPadding : 0) + (column === columns - 1 ? root.cellPadding : 0)
+                    const title = root.card ? root.card.headerData(column, Qt.Horizontal) : ""
+                    return Math.max(implicitColumnWidth(column), headerMetrics.advanceWidth(title) + padding)
                 }
-                Repeater {
-                    model: root.hasRows ? root.card.rows.length * root.columnCount : 0
-                    delegate: Label {
-                        required property int index
-                        readonly property int column: index % root.columnCount
-                        text: root.card.rows[Math.floor(index / root.columnCount)][column]
-                        color: Theme.onSurface
-                        Layout.minimumHeight: 38
-                        Layout.maximumHeight: 52
-                        Layout.fillWidth: column === root.columnCount - 1
-                        verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: root.card.numericColumns[column] ? Text.AlignRight : Text.AlignLeft
-                        leftPadding: column === 0 ? 16 : 0
-                        rightPadding: column === root.columnCount - 1 ? 16 : 0
-                    }
+                rowHeightProvider: function(row) { return root.rowHeight }
+                columnWidthProvider: function(column) {
+                    const own = naturalWidth(column)
+                    if (column !== columns - 1)
+                        return own
+                    let others = columnSpacing * (columns - 1)
+                    for (let c = 0; c < columns - 1; ++c)
+                        others += naturalWidth(c)
+                    return Math.max(own, width - others)
                 }
-                Repeater {
-                    model: root.hasRows && root.card.hasTotals ? root.card.totals : []
-                    delegate: Label {
-                        required property string modelData
-                        required property int index
-                        text: modelData
-                        font.weight: Font.Bold
-                        color: Theme.onSurface
-                        Layout.minimumHeight: 38
-                        Layout.fillWidth: index === root.columnCount - 1
-                        verticalAlignment: Text.AlignVCenter
-                        horizontalAlignment: root.card.numericColumns[index] ? Text.AlignRight : Text.AlignLeft
-                        leftPadding: index === 0 ? 16 : 0
-                        rightPadding: index === root.columnCount - 1 ? 16 : 0
-                    }
+
+                delegate: Label {
+                    required property string display
+                    required property bool numeric
+                    required property bool total
+                    required property int column
+                    text: display
+                    font.weight: total ? Font.Bold : Font.Normal
+                    color: Theme.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: numeric ? Text.AlignRight : Text.AlignLeft
+                    leftPadding: column === (root.mirrored ? table.columns - 1 : 0) ? root.cellPadding : 0
+                    rightPadding: column === (root.mirrored ? 0 : table.columns - 1) ? root.cellPadding : 0
+                    transform: Scale { origin.x: width / 2; xScale: root.mirrored ? -1 : 1 }
                 }
             }
         }
