@@ -1,7 +1,7 @@
 # Run by the build (cmake -P): fails when a file of the engine or the dealership includes a
 # header of the UI layers or of a Qt module other than Core and Concurrent, or when the
 # engine includes the dealership.
-set(ui_layers shell screens ui platform)
+set(ui_layers shell screens documents ui platform)
 set(qt_ui_modules QtGui QtWidgets QtQml QtQuick QtQuickControls2 QtNetwork QtPrintSupport)
 set(qt_ui_headers QGuiApplication QApplication QColor QFont QImage QPainter QPalette QWindow
   QQmlEngine QQuickItem QQuickView QDesktopServices QWidget)
