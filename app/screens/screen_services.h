@@ -5,8 +5,13 @@
 #include "screens/collection_menu_actions.h"
 #include "screens/print_hook.h"
 
+class AppController;
 class PageHost;
+class QObject;
 class UrlLauncher;
+
+// Work started from a screen (its UI context) on the controller; reports its outcome itself.
+using ScreenTaskHook = std::function<QCoro::Task<>(QObject *context, AppController *controller)>;
 
 // What the screens ask of the program around them. The composition root fills it once the
 // window exists; tests fill it with fakes. Every member may be empty: no page host shows
@@ -18,6 +23,9 @@ struct ScreenServices {
     CollectionMenuHook importCollection;
     CollectionMenuHook exportCollection;
     ActionFormHook actionForm;
+    // The settings screen's "Back up" and "Restore" buttons.
+    ScreenTaskHook saveBackup;
+    ScreenTaskHook restoreBackup;
 };
 
 // The services the screens use now.
