@@ -4,6 +4,7 @@
 #include "dealership/dealership_keys.h"
 #include "dealership/installments.h"
 #include "dealership/reminders.h"
+#include "dealership/sample_data.h"
 #include "dealership/statuses.h"
 
 using namespace Qt::StringLiterals;
@@ -290,6 +291,7 @@ AppDefinition buildDealershipDefinition()
                        u"per car and a lead book with follow-ups."_s,
         .icon = u"directions_car"_s,
         .collections = {cars(), costs(), deals(), payments(), customers(), leads()},
+        .sampleData = loadSampleData,
         .defaultCurrency = u"Rs"_s,
     };
 }

@@ -5,7 +5,10 @@
 #include "screens/collection_menu_actions.h"
 #include "screens/print_hook.h"
 
+#include <QString>
+
 class AppController;
+class HttpGetter;
 class PageHost;
 class QObject;
 class UrlLauncher;
@@ -26,6 +29,9 @@ struct ScreenServices {
     // The settings screen's "Back up" and "Restore" buttons.
     ScreenTaskHook saveBackup;
     ScreenTaskHook restoreBackup;
+    // The update check's request; none asks nothing. The server it asks, from the build.
+    HttpGetter *httpGetter = nullptr;
+    QString downloadServerBase = QStringLiteral(TARNWELL_DOWNLOAD_BASE);
 };
 
 // The services the screens use now.

@@ -20,10 +20,10 @@ void ensureToolkit()
 }
 } // namespace
 
-AppServices *appMain(QQuickView *view, EngineServices engine)
+AppServices *appMain(QQuickView *view, EngineServices engine, std::unique_ptr<HttpGetter> http)
 {
     ensureToolkit();
-    auto *services = new AppServices(std::move(engine), QCoreApplication::instance());
+    auto *services = new AppServices(std::move(engine), QCoreApplication::instance(), std::move(http));
     const AppDefinition &definition = *services->controller()->definition;
     view->setTitle(appWindowTitle(definition));
     view->setColor(services->ui().theme->pageBackground());

@@ -10,8 +10,10 @@ class QQuickView;
 // The application's entry: builds the composition root (which starts loading without
 // waiting for it) and puts the root view into the host's window. The services, and the
 // controller they own, live until the process ends. Tests pass engine services of their
-// own so that nothing reaches the user's keyring.
-AppServices *appMain(QQuickView *view, EngineServices engine = AppServices::platformEngineServices());
+// own so that nothing reaches the user's keyring, and no getter so that nothing reaches
+// the network.
+AppServices *appMain(QQuickView *view, EngineServices engine = AppServices::platformEngineServices(),
+                     std::unique_ptr<HttpGetter> http = AppServices::platformHttpGetter());
 
 // How long the program waits at exit for the documents still being written.
 inline constexpr std::chrono::seconds exitWriteLimit{10};

@@ -6,6 +6,8 @@
 #include "model/definitions.h"
 #include "engine/app_controller.h"
 #include "shell/home_view_model.h"
+#include "shell/sample_data_runner.h"
+#include "shell/update_button_model.h"
 
 #include <QQmlEngine>
 
@@ -18,6 +20,8 @@ void registerShellQml(AppController *controller, QuickPageHost *pages)
 {
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
     qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
+    qmlRegisterType<UpdateButtonModel>("Tarnwell", 1, 0, "UpdateButtonModel");
+    qmlRegisterSingletonInstance("Tarnwell", 1, 0, "SampleData", new SampleDataRunner(controller, controller));
     // The pages the home screen shows.
     registerScreenTypes();
     registerRecordScreenTypes(pages);

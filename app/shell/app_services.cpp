@@ -3,6 +3,7 @@
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/network_http_getter.h"
 #include "platform/system_appearance.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
@@ -30,7 +31,13 @@ EngineServices AppServices::platformEngineServices()
     return services;
 }
 
-AppServices::AppServices(EngineServices engine, QObject *parent) : QObject(parent), m_engine(std::move(engine))
+std::unique_ptr<HttpGetter> AppServices::platformHttpGetter()
+{
+    return std::make_unique<NetworkHttpGetter>();
+}
+
+AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr<HttpGetter> http)
+    : QObject(parent), m_engine(std::move(engine)), m_http(std::move(http))
 {
     m_controller = new AppController(this);
     initAppController(m_controller, dealershipDefinition());
@@ -47,6 +54,7 @@ AppServices::AppServices(EngineServices engine, QObject *parent) : QObject(paren
     ScreenServices screens;
     screens.pageHost = m_pageHost;
     screens.actionForm = actionFormHookEntry;
+    screens.httpGetter = m_http.get();
     m_screens.emplace(std::move(screens));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/engine_services.h"
 #include "model/async.h"
 #include "screens/screen_services.h"
+#include "shell/http_getter.h"
 #include "ui/ui_setup.h"
 
 #include <QObject>
@@ -24,9 +25,11 @@ class AppServices : public QObject {
 public:
     // The engine's services of the real program: the user's keyring and data folder.
     static EngineServices platformEngineServices();
+    // The update check's request over the network; tests pass none, so nothing leaves the machine.
+    static std::unique_ptr<HttpGetter> platformHttpGetter();
 
     // Builds the controller and the UI services over the engine services; the parent owns it.
-    AppServices(EngineServices engine, QObject *parent);
+    AppServices(EngineServices engine, QObject *parent, std::unique_ptr<HttpGetter> http = platformHttpGetter());
     ~AppServices() override;
 
     AppController *controller() const { return m_controller; }
@@ -39,6 +42,7 @@ private:
     SystemAppearance *m_appearance = nullptr;
     UiServices m_ui;
     QuickPageHost *m_pageHost = nullptr;
+    std::unique_ptr<HttpGetter> m_http;
     std::optional<FailureReporterScope> m_failures;
     std::optional<ScreenServicesScope> m_screens;
 };

@@ -99,6 +99,16 @@ QCoro::Task<> deleteRecord(AppController *controller, Record record)
     co_await persist(controller);
 }
 
+Record insertRecord(RecordStore &store, const QString &collectionKey, const Values &values,
+                    const std::optional<QString> &numberPrefix)
+{
+    Record record(collectionKey, newRecordId(store), values);
+    if (numberPrefix && textValue(record, u"number").isEmpty())
+        record.set(QStringLiteral("number"), nextNumber(store, collectionKey, *numberPrefix));
+    store.putRecord(record);
+    return record;
+}
+
 QCoro::Task<> addSampleData(AppController *controller)
 {
     if (controller->definition->sampleData)

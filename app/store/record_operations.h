@@ -6,8 +6,10 @@
 
 #include <QCoroTask>
 
+#include <optional>
 
 class AppController;
+class RecordStore;
 
 // Draws the number of a new numbered record, checks required fields and the collection's
 // rule, stores the record and persists. Throws UserError when a check fails. `record` is
@@ -27,3 +29,9 @@ QCoro::Task<> persist(AppController *controller);
 
 // Inserts the app definition's sample records and writes every collection.
 QCoro::Task<> addSampleData(AppController *controller);
+
+// Adds a record without the checks of saveRecord: a new id, a copy of the values and, with
+// a prefix, the collection's next number when the values carry none. Marks the collection
+// changed; neither persists nor notifies.
+Record insertRecord(RecordStore &store, const QString &collectionKey, const Values &values,
+                    const std::optional<QString> &numberPrefix = std::nullopt);

@@ -19,7 +19,7 @@ TEST(StartUp, RootViewIsHandedOverBeforeAnythingWaitsThenLoads)
     engine.secureStore = std::make_unique<MemorySecureStore>();
     std::unique_ptr<AppServices> services;
     QQuickView view;
-    services.reset(appMain(&view, std::move(engine)));
+    services.reset(appMain(&view, std::move(engine), nullptr));
     ASSERT_NE(services, nullptr);
     AppController *controller = services->controller();
 

@@ -65,6 +65,7 @@ Rectangle {
             }
         }
 
+        UpdateButton { appId: "tarnwell" }
         LanguageMenuButton {}
     }
 }

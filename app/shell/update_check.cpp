@@ -1,0 +1,156 @@
+#include "shell/update_check.h"
+
+#include "model/async.h"
+#include "screens/screen_services.h"
+#include "shell/http_getter.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <memory>
+
+namespace {
+std::array<qint64, 3> versionParts(QStringView text)
+{
+    // The build number is cut off first, so "1.0+9" is 1.0 and not 1.0.9.
+    const qsizetype plus = text.indexOf(u'+');
+    if (plus >= 0)
+        text = text.left(plus);
+    std::array<qint64, 3> parts{0, 0, 0};
+    qsizetype i = 0;
+    for (const QStringView part : text.tokenize(u'.')) {
+        if (i == 3)
+            break;
+        parts[size_t(i++)] = parseVersionPart(part);
+    }
+    return parts;
+}
+
+bool isPlainAppId(const QString &appId)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(appId).hasMatch();
+}
+
+QCoro::Task<> runCheck(UpdateCheck *check, HttpGetter *http, QString base, QString appId)
+{
+    std::optional<QString> version = co_await fetchPublishedVersion(http, std::move(base), std::move(appId));
+    check->finish(std::move(version));
+}
+} // namespace
+
+QString builtInVersion()
+{
+    return QStringLiteral(TARNWELL_VERSION);
+}
+
+qint64 parseVersionPart(QStringView text)
+{
+    QByteArray digits;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (i == 0 && (c == u'+' || c == u'-')) {
+            if (c == u'-')
+                digits.append('-');
+        } else if (c >= u'0' && c <= u'9') {
+            digits.append(char(c.unicode()));
+        } else {
+            return 0;
+        }
+    }
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(digits.cbegin(), digits.cend(), value);
+    return error == std::errc() && end == digits.cend() ? value : 0;
+}
+
+bool isNewerVersion(QStringView published)
+{
+    const auto theirs = versionParts(published);
+    const auto ours = versionParts(builtInVersion());
+    for (size_t i = 0; i < 3; ++i) {
+        if (theirs[i] != ours[i])
+            return theirs[i] > ours[i];
+    }
+    return false;
+}
+
+bool looksLikeVersion(QStringView text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,18}(\\.[0-9]{1,18}){0,2}(\\+[0-9]{1,9})?$"));
+    return text.size() <= 32 && shape.match(text.toString()).hasMatch();
+}
+
+std::optional<QString> usableServerBase(const QString &base)
+{
+    QString trimmed = base;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty())
+        return std::nullopt;
+    if (url.scheme() == u"https")
+        return trimmed;
+    const QHostAddress address(url.host());
+    if (url.scheme() == u"http" && (url.host() == u"localhost" || address.isLoopback()))
+        return trimmed;
+    return std::nullopt;
+}
+
+QUrl publishedVersionUrl(const QString &base, const QString &appId)
+{
+    return QUrl(base + QStringLiteral("/downloads/") + appId + QStringLiteral(".version"));
+}
+
+QUrl installerDownloadLink(const QString &base, const QString &appId)
+{
+    return QUrl(base + QStringLiteral("/downloads/") + appId + QStringLiteral("-setup.exe"));
+}
+
+QCoro::Task<std::optional<QString>> fetchPublishedVersion(HttpGetter *http, QString base, QString appId)
+{
+    const std::optional<QString> server = usableServerBase(base);
+    if (!http || !server || !isPlainAppId(appId))
+        co_return std::nullopt;
+    std::optional<HttpReply> reply;
+    try {
+        const QUrl url = publishedVersionUrl(*server, appId);
+        reply = co_await http->get(url, updateCheckTimeout);
+    } catch (...) {
+        // A failed check is no news: the header simply offers nothing.
+        co_return std::nullopt;
+    }
+    if (!reply || reply->status != 200)
+        co_return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = QString(decoder.decode(reply->body)).trimmed();
+    if (decoder.hasError() || !looksLikeVersion(text) || !isNewerVersion(text))
+        co_return std::nullopt;
+    co_return text;
+}
+
+void UpdateCheck::finish(std::optional<QString> version)
+{
+    m_version = std::move(version);
+    m_done = true;
+    Q_EMIT finished();
+}
+
+UpdateCheck *checkForUpdateOnce(const QString &appId)
+{
+    // Never emptied: a failed check is not repeated before the next start.
+    static std::map<QString, std::unique_ptr<UpdateCheck>> cache;
+    std::unique_ptr<UpdateCheck> &check = cache[appId];
+    if (!check) {
+        const ScreenServices &services = screenServices();
+        const QString base = usableServerBase(services.downloadServerBase).value_or(QString());
+        check = std::make_unique<UpdateCheck>(base, appId);
+        detach(runCheck(check.get(), services.httpGetter, services.downloadServerBase, appId),
+               QStringLiteral("Update check"));
+    }
+    return check.get();
+}
