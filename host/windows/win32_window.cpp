@@ -146,7 +146,9 @@ LRESULT Win32Window::processMessage(HWND window, UINT message, WPARAM first, LPA
         applyTitleBarTheme(window);
         return 0;
     default:
-        return DefWindowProcW(m_windowHandle, message, first, second);
+        // The window given, not windowHandle: the messages after WM_DESTROY (WM_NCDESTROY)
+        // still belong to the window and must reach the default handling.
+        return DefWindowProcW(window, message, first, second);
     }
 }
 
