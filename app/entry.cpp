@@ -1,33 +1,211 @@
-// The app library's exported symbols, which the host resolves after loading it.
+// The app library's one exported symbol, which the host resolves after loading it: the
+// engine's C interface (tarnwell_engine.h) over Qt. The view is a Qt Quick window that runs
+// the application; the host embeds its native window (Windows) or shows it (Linux).
+#include "tarnwell_engine.h"
+
 #include "model/logging.h"
 #include "shell/app_main.h"
 
+#include <QApplication>
+#include <QQuickView>
+#include <QScreen>
+#include <QTimer>
+
 #include <exception>
+#include <memory>
+#include <vector>
+
+class AppController;
+
+struct TarnwellRegistrar {
+    TarnwellEngine *engine;
+    QString name;
+};
+
+struct TarnwellEngine {
+    QQuickView *view = nullptr;
+    TarnwellFrameCallback nextFrame = nullptr;
+    void *nextFrameData = nullptr;
+    std::vector<std::unique_ptr<TarnwellRegistrar>> registrars;
+    QStringList registeredPlugins;
+};
+
+struct TarnwellView {
+    QQuickView *window = nullptr;
+};
+
+struct TarnwellViewController {
+    std::unique_ptr<QQuickView> window;
+    TarnwellEngine engine;
+    TarnwellView view;
+    AppController *controller = nullptr;
+    std::vector<QByteArray> arguments;
+};
 
 namespace {
-AppController *running = nullptr;
+// A host without Qt of its own (the Windows one) gets the application object from here.
+// The application does not read the arguments, so the program's name is enough.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "tarnwell_desk";
+    static char *argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwell"));
+    QApplication::setOrganizationName(QStringLiteral("velmora"));
 }
 
-extern "C" Q_DECL_EXPORT int tarnwell_app_main(QQuickView *view)
+// Qt knows screens, not the system's monitor handles: the primary screen's DPI.
+unsigned monitorDpi(void *)
 {
     try {
-        running = appMain(view)->controller();
-        return 0;
+        ensureApplication();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            return static_cast<unsigned>(qRound(96 * screen->devicePixelRatio()));
+    } catch (const std::exception &e) {
+        qCWarning(lcShell, "No screen DPI: %s", e.what());
+    }
+    return 96;
+}
+
+TarnwellViewController *createViewController(int width, int height, const TarnwellProject *project)
+{
+    try {
+        ensureApplication();
+        auto controller = std::make_unique<TarnwellViewController>();
+        for (int i = 0; project && i < project->argument_count; ++i)
+            controller->arguments.emplace_back(project->arguments[i]);
+        controller->window = std::make_unique<QQuickView>();
+        // The host's sizes are the system's pixels; Qt's are logical.
+        const qreal ratio = controller->window->devicePixelRatio();
+        controller->window->resize(qRound(width / ratio), qRound(height / ratio));
+        controller->controller = appMain(controller->window.get())->controller();
+        controller->engine.view = controller->window.get();
+        controller->view.window = controller->window.get();
+        return controller.release();
     } catch (const std::exception &e) {
         qCCritical(lcShell, "Tarnwell could not start: %s", e.what());
-        return 1;
+        return nullptr;
     }
 }
 
-// Called by the host after its event loop has ended, before the process exits.
-extern "C" Q_DECL_EXPORT void tarnwell_app_exit()
+void destroyViewController(TarnwellViewController *controller)
 {
-    if (!running)
-        return;
     try {
-        if (!finishAppMain(running))
+        if (controller->controller && !finishAppMain(controller->controller))
             qCWarning(lcShell, "Some changes were still being saved when Tarnwell closed");
     } catch (const std::exception &e) {
         qCCritical(lcShell, "Saving at exit failed: %s", e.what());
     }
+    delete controller;
+}
+
+TarnwellEngine *controllerEngine(TarnwellViewController *controller)
+{
+    return &controller->engine;
+}
+
+// No view when the root view could not be loaded.
+TarnwellView *controllerView(TarnwellViewController *controller)
+{
+    QQuickView *window = controller->window.get();
+    if (window->status() == QQuickView::Error || (window->status() == QQuickView::Ready && !window->rootObject()))
+        return nullptr;
+    return &controller->view;
+}
+
+void *viewNativeWindow(TarnwellView *view)
+{
+#ifdef Q_OS_WIN
+    return reinterpret_cast<void *>(view->window->winId());
+#else
+    return static_cast<QWindow *>(view->window);
+#endif
+}
+
+void forceRedraw(TarnwellViewController *controller)
+{
+    controller->window->update();
+}
+
+int handleTopLevelMessage(TarnwellViewController *, void *, unsigned, uintptr_t, intptr_t, intptr_t *)
+{
+    return 0; // Qt handles its own window's messages; the host's frame needs nothing of it
+}
+
+TarnwellRegistrar *registrarForPlugin(TarnwellEngine *engine, const char *name)
+{
+    engine->registrars.push_back(std::make_unique<TarnwellRegistrar>(TarnwellRegistrar{engine, QString::fromUtf8(name)}));
+    return engine->registrars.back().get();
+}
+
+void callNextFrame(TarnwellEngine *engine)
+{
+    if (const TarnwellFrameCallback callback = engine->nextFrame) {
+        engine->nextFrame = nullptr;
+        callback(engine->nextFrameData);
+    }
+}
+
+// A window that is not shown draws no frame in Qt: until it is, its first frame is ready
+// once the root view has loaded. A shown window reports its next swapped frame.
+void setNextFrameCallback(TarnwellEngine *engine, TarnwellFrameCallback callback, void *userData)
+{
+    engine->nextFrame = callback;
+    engine->nextFrameData = userData;
+    QQuickView *window = engine->view;
+    if (window->isExposed()) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [engine] { callNextFrame(engine); },
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else if (window->status() == QQuickView::Ready) {
+        QTimer::singleShot(0, window, [engine] { callNextFrame(engine); });
+    } else {
+        QObject::connect(window, &QQuickView::statusChanged, window, [engine](QQuickView::Status status) {
+            if (status == QQuickView::Ready)
+                callNextFrame(engine);
+        });
+    }
+}
+
+void reloadSystemFonts(TarnwellEngine *) {} // Qt follows the system's fonts itself
+
+void resyncOutputStreams() {} // Qt writes through the C streams
+
+void registerPlugin(TarnwellRegistrar *registrar, const char *name)
+{
+    if (!registrar)
+        return;
+    if (registrar->name != QLatin1StringView(name))
+        qCWarning(lcShell, "The plug-in %s was given the registrar of %s", name, qPrintable(registrar->name));
+    registrar->engine->registeredPlugins.append(registrar->name);
+}
+
+void registerSecureStorage(TarnwellRegistrar *registrar) { registerPlugin(registrar, TARNWELL_PLUGIN_SECURE_STORAGE); }
+void registerPrinting(TarnwellRegistrar *registrar) { registerPlugin(registrar, TARNWELL_PLUGIN_PRINTING); }
+void registerUrlLauncher(TarnwellRegistrar *registrar) { registerPlugin(registrar, TARNWELL_PLUGIN_URL_LAUNCHER); }
+} // namespace
+
+extern "C" Q_DECL_EXPORT const TarnwellEngineApi *tarnwell_engine_api(void)
+{
+    static const TarnwellEngineApi api = {
+        TARNWELL_ENGINE_API_VERSION,
+        monitorDpi,
+        createViewController,
+        destroyViewController,
+        controllerEngine,
+        controllerView,
+        viewNativeWindow,
+        forceRedraw,
+        handleTopLevelMessage,
+        registrarForPlugin,
+        setNextFrameCallback,
+        reloadSystemFonts,
+        resyncOutputStreams,
+        registerSecureStorage,
+        registerPrinting,
+        registerUrlLauncher,
+    };
+    return &api;
 }
