@@ -7,7 +7,8 @@
 
 Where the keys come from:
   - string literals in the first argument of translate(...) in C++ and of Tr.t(...) in QML,
-    and in the context argument of userFacingMessage(error, "...{reason}");
+    in the context argument of userFacingMessage(error, "...{reason}"), and in the message
+    of a SyncError(...) or ImportError(...), which the screens show through translate();
   - the app definition's English texts (app/dealership/): the .label, .pluralLabel,
     .singularLabel, .title, .description, .emptyText, .hint and .saveLabel members, the
     .options and table headers, badge labels ({text, SomeColour::x}), and the display
@@ -197,7 +198,7 @@ def collect():
                 call = value
                 if qml and not (call == "t" and prev == ("punct", ".") and i >= 2 and toks[i - 2] == ("ident", "Tr")):
                     continue
-                if call not in ("translate", "t", "userFacingMessage"):
+                if call not in ("translate", "t", "userFacingMessage", "SyncError", "ImportError"):
                     continue
                 if call == "t" and not qml:
                     continue
