@@ -105,7 +105,7 @@ const CollectionDefinition *CollectionListModel::collection() const
 QString CollectionListModel::whatPlural() const
 {
     const CollectionDefinition *c = collection();
-    return c ? translate(c->pluralLabel).toLower() : QString();
+    return c ? translateForSentence(c->pluralLabel) : QString();
 }
 
 int CollectionListModel::storedCount() const
@@ -127,7 +127,7 @@ QString CollectionListModel::searchHint() const
 QString CollectionListModel::newRecordLabel() const
 {
     const CollectionDefinition *c = collection();
-    const QString what = c ? translate(c->singularLabel).toLower() : QString();
+    const QString what = c ? translateForSentence(c->singularLabel) : QString();
     return translate(u"New {what}"_s, {{u"what"_s, what}});
 }
 

@@ -122,7 +122,7 @@ QString FieldEditor::supportingText() const
 {
     if (m_missingTarget.isEmpty())
         return {};
-    return translate(QStringLiteral("Add {what} first."), {{QStringLiteral("what"), translate(m_missingTarget).toLower()}});
+    return translate(QStringLiteral("Add {what} first."), {{QStringLiteral("what"), translateForSentence(m_missingTarget)}});
 }
 
 void FieldEditor::onLanguageChanged()

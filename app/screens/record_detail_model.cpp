@@ -151,7 +151,7 @@ QString deleteConsequenceText(const AppController &controller, const Record &rec
         const int n = counts.value(c.key);
         if (n > 0)
             parts.append(QString::number(n) + QLatin1Char(' ')
-                         + translate(n == 1 ? c.singularLabel : c.pluralLabel).toLower());
+                         + translateForSentence(n == 1 ? c.singularLabel : c.pluralLabel));
     }
     if (parts.isEmpty())
         return {};
@@ -339,7 +339,7 @@ void RecordDetailModel::updateLists()
         lists.append({list.collection->key,
                       {list.collection->key, translate(list.collection->pluralLabel),
                        translate(QStringLiteral("Add {what}"),
-                                 {{QStringLiteral("what"), translate(list.collection->singularLabel).toLower()}}),
+                                 {{QStringLiteral("what"), translateForSentence(list.collection->singularLabel)}}),
                        list.collection->icon, QVariant::fromValue<QObject *>(rowModel)}});
     }
     m_childListModel->setRows(lists);
@@ -452,7 +452,7 @@ QCoro::Task<> RecordDetailModel::confirmAndDeleteRecord()
     AppController *c = controller();
     PageHost *h = host();
     const Record record = *m_record;
-    const QString what = translate(m_collection->singularLabel).toLower();
+    const QString what = translateForSentence(m_collection->singularLabel);
     QString text = translate(QStringLiteral("{name} will be removed from this device. This cannot be undone."),
                              {{QStringLiteral("name"), recordTitle(*c, &record)}});
     if (const QString more = deleteConsequenceText(*c, record); !more.isEmpty())

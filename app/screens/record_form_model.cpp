@@ -165,7 +165,7 @@ QCoro::Task<bool> openRecordEditor(QObject *context, AppController *controller, 
     const bool isNew = recordIsNew(*controller, record);
     auto title = [isNew, singular = collection.singularLabel] {
         return translate(isNew ? QStringLiteral("New {what}") : QStringLiteral("Edit {what}"),
-                         {{QStringLiteral("what"), translate(singular).toLower()}});
+                         {{QStringLiteral("what"), translateForSentence(singular)}});
     };
     auto shared = std::make_shared<Record>(std::move(record));
     auto *page = new RecordFormModel(

@@ -5,6 +5,7 @@
 #include "model/deletion_plan.h"
 #include "engine/app_controller.h"
 #include "store/document_write_queue.h"
+#include "text/language.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
 
@@ -87,7 +88,7 @@ QCoro::Task<> deleteRecord(AppController *controller, Record record)
         throw UserError(translate(
             QStringLiteral("This record is used by {n} other records ({what} {name}). Delete or change those first."),
             {{QStringLiteral("n"), QString::number(plan.blocking.size())},
-             {QStringLiteral("what"), translate(first.collection->singularLabel).toLower()},
+             {QStringLiteral("what"), translateForSentence(first.collection->singularLabel)},
              {QStringLiteral("name"), recordTitle(definition, store, &first.record)}}));
     }
     // The deepest first, so that a document written before an interruption never names a

@@ -232,6 +232,12 @@ bool translationsReady()
     return LanguageState::instance().translationsReady();
 }
 
+QString translateForSentence(const QString &label)
+{
+    const QString text = translate(label);
+    return currentLanguage() == QStringLiteral("de") ? text : text.toLower();
+}
+
 LanguageFilesScope::LanguageFilesScope(LanguageFileSource source) : ScopedOverride(translator().source, std::move(source)) {}
 
 void resetLanguageState()

@@ -47,6 +47,10 @@ QCoro::Task<> initLanguage(AppController *controller);
 QString currentLanguage();
 bool translationsReady();
 
+// A label translated as it stands inside a sentence ("New {what}"): in lower case, except
+// in German, whose nouns keep their capital.
+QString translateForSentence(const QString &label);
+
 // Reads the raw translation file of a supported non-English code; nothing when it
 // cannot be read. The application reads its resources; tests put their own source.
 using LanguageFileSource = std::function<QCoro::Task<std::optional<QByteArray>>(QString code)>;

@@ -1,6 +1,7 @@
 // Renders the main screens to PNG files for people to look at:
-//   xvfb-run -s '-screen 0 1920x1080x24' build/bin/tarnwell_screenshots [folder]
-// (the folder defaults to screenshots/). Light and dark, wide and narrow, English and Arabic.
+//   xvfb-run -s '-screen 0 1920x1080x24' build/bin/tarnwell_screenshots [folder] [--languages=de,ja]
+// (the folder defaults to screenshots/). Light and dark, wide and narrow, English and Arabic;
+// with --languages, only the home screen, a list, a form and a detail page in each language.
 
 #include "screens/quick_page_host.h"
 #include "screens/screen_services.h"
@@ -14,6 +15,7 @@
 #include "platform/system_appearance.h"
 #include "engine/app_controller.h"
 #include "shell/app_root.h"
+#include "text/language.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_setup.h"
 #include "ui/ui_theme.h"
@@ -132,6 +134,17 @@ void fillStock(RecordStore &store)
                             {QStringLiteral("category"), text("Paint")}, {QStringLiteral("amount"), Value(35000.0)}}));
 }
 
+// The shipped tables, loaded as the application loads them; nothing is stored.
+LanguageSource tableLanguageSource()
+{
+    LanguageSource source;
+    source.options = [] { return interfaceLanguages(); };
+    source.current = [] { return currentLanguage(); };
+    source.ready = [] { return true; };
+    source.choose = [](const QString &code) { detach(loadLanguage(code), QStringLiteral("Screenshot language")); };
+    return source;
+}
+
 // Shows the destination of the collection on the home screen.
 void selectCollection(QQuickView &view, const QString &key)
 {
@@ -158,7 +171,15 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QString folder = QStringLiteral("screenshots");
+    QStringList languages;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--languages=")))
+            languages = arg.mid(12).split(u',', Qt::SkipEmptyParts);
+        else
+            folder = arg;
+    }
     QDir().mkpath(folder);
 
     auto *controller = new AppController(&app);
@@ -167,7 +188,9 @@ int main(int argc, char **argv)
     controller->store->reset();
     fillStock(*controller->store);
     auto *appearance = new SystemAppearance(false, &app);
-    const UiServices ui = createUiServices(&app, appearance, standaloneLanguageSource());
+    const UiServices ui = createUiServices(&app, appearance, tableLanguageSource());
+    QObject::connect(&LanguageState::instance(), &LanguageState::changed, ui.translator,
+                     &TranslatorBridge::languageChanged);
     ui.theme->setAnimated(false);
     auto *pages = new QuickPageHost(controller, controller);
     registerShellQml(controller, pages);
@@ -185,6 +208,7 @@ int main(int argc, char **argv)
                            bool loaded, const std::function<void(QQuickView &)> &prepare = {}) {
         appearance->setDark(dark);
         ui.translator->setLanguage(language);
+        settle(50);
         controller->loaded = loaded;
         QQuickView view(engine, nullptr);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -222,6 +246,41 @@ int main(int argc, char **argv)
         };
     };
 
+    const auto stockList = [](QQuickView &view) { selectCollection(view, QStringLiteral("cars")); };
+    const auto carDetail = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("cars"));
+        pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-2"));
+    };
+    const auto dealDetail = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("deals"));
+        pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-2"));
+    };
+    const auto newCar = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("cars"));
+        const CollectionDefinition &cars = collectionDefinitionOf(*controller->definition, QStringLiteral("cars"));
+        auto open = [](AppController *c, Record r) -> QCoro::Task<> { co_await openRecordEditor(nullptr, c, std::move(r)); };
+        detach(open(controller, newRecord(*controller, cars)), QStringLiteral("Screenshot form"));
+    };
+    const auto finish = [&] {
+        out.flush();
+        if (qmlWarnings > 0)
+            out << qmlWarnings << " QML warnings\n";
+        return failures == 0 && qmlWarnings == 0 ? 0 : 1;
+    };
+    if (!languages.isEmpty()) {
+        for (const QString &code : std::as_const(languages)) {
+            shoot(QStringLiteral("home-") + code, 1280, 720, false, code, true);
+            shoot(QStringLiteral("drawer-narrow-") + code, 720, 720, false, code, true,
+                  openPopup(QStringLiteral("navigationDrawer")));
+            shoot(QStringLiteral("stock-list-") + code, 1280, 720, false, code, true, stockList);
+            shoot(QStringLiteral("stock-list-narrow-") + code, 720, 720, false, code, true, stockList);
+            shoot(QStringLiteral("new-car-form-") + code, 1280, 720, false, code, true, newCar);
+            shoot(QStringLiteral("car-detail-") + code, 1280, 900, false, code, true, carDetail);
+            shoot(QStringLiteral("deal-detail-") + code, 1280, 1100, false, code, true, dealDetail);
+        }
+        return finish();
+    }
+
     shoot(QStringLiteral("loading-light"), 1280, 720, false, QStringLiteral("en"), false);
     for (const bool dark : {false, true}) {
         const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -251,21 +310,6 @@ int main(int argc, char **argv)
     };
     gallery(QStringLiteral("components-light"), false);
     gallery(QStringLiteral("components-dark"), true);
-    const auto stockList = [](QQuickView &view) { selectCollection(view, QStringLiteral("cars")); };
-    const auto carDetail = [&](QQuickView &view) {
-        selectCollection(view, QStringLiteral("cars"));
-        pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-2"));
-    };
-    const auto dealDetail = [&](QQuickView &view) {
-        selectCollection(view, QStringLiteral("deals"));
-        pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-2"));
-    };
-    const auto newCar = [&](QQuickView &view) {
-        selectCollection(view, QStringLiteral("cars"));
-        const CollectionDefinition &cars = collectionDefinitionOf(*controller->definition, QStringLiteral("cars"));
-        auto open = [](AppController *c, Record r) -> QCoro::Task<> { co_await openRecordEditor(nullptr, c, std::move(r)); };
-        detach(open(controller, newRecord(*controller, cars)), QStringLiteral("Screenshot form"));
-    };
     for (const bool dark : {false, true}) {
         const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
         shoot(QStringLiteral("stock-list-") + mode, 1280, 720, dark, QStringLiteral("en"), true, stockList);
@@ -292,8 +336,5 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("storage-notice-narrow-dark"), 720, 720, true, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("storage-notice-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
-    out.flush();
-    if (qmlWarnings > 0)
-        out << qmlWarnings << " QML warnings\n";
-    return failures == 0 && qmlWarnings == 0 ? 0 : 1;
+    return finish();
 }

@@ -25,6 +25,8 @@ Dialog {
         RowLayout {
             ToolButton {
                 text: "‹"
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Previous month")
                 onClicked: {
                     if (grid.month === 0) { grid.month = 11; grid.year -= 1 } else { grid.month -= 1 }
                 }
@@ -37,6 +39,8 @@ Dialog {
             }
             ToolButton {
                 text: "›"
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Next month")
                 onClicked: {
                     if (grid.month === 11) { grid.month = 0; grid.year += 1 } else { grid.month += 1 }
                 }

@@ -26,6 +26,8 @@ Rectangle {
             objectName: "drawerButton"
             visible: header.showMenuButton
             contentItem: Icon { name: "menu"; color: Theme.onSurface }
+            ToolTip.visible: hovered
+            ToolTip.text: Tr.t("Open navigation menu")
             onClicked: header.menuClicked()
         }
 

@@ -12,10 +12,16 @@ Item {
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
 
+    // The unwrapped widths, measured apart from the labels: a wrapped label's implicit width
+    // moves with its width in shaped scripts (Arabic, Devanagari), which made a binding loop.
+    TextMetrics { id: titleMetrics; font: titleText.font; text: empty.title }
+    TextMetrics { id: messageMetrics; font: messageText.font; text: empty.message }
+
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.max(0, Math.min(Math.max(56, titleText.implicitWidth, messageText.implicitWidth), empty.width - 32))
+        width: Math.max(0, Math.min(Math.max(56, Math.ceil(titleMetrics.advanceWidth), Math.ceil(messageMetrics.advanceWidth)),
+                                    empty.width - 32))
         spacing: 8
         Icon {
             name: empty.icon
