@@ -2,8 +2,10 @@
 
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
+#include "documents/print_flow.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/system_appearance.h"
+#include "platform/system_print_service.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
 #include "text/language.h"
@@ -47,6 +49,7 @@ AppServices::AppServices(EngineServices engine, QObject *parent) : QObject(paren
     ScreenServices screens;
     screens.pageHost = m_pageHost;
     screens.actionForm = actionFormHookEntry;
+    screens.printDocument = printFlow(new SystemPrintService(this));
     m_screens.emplace(std::move(screens));
 }
 
