@@ -4,7 +4,6 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -15,7 +14,6 @@
 #define TARNWELL_HAS_CUPS 1
 #endif
 
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -72,16 +70,19 @@ QString sendToPrinter(const QString &printerName, const QString &jobName, const 
 
 QCoro::Task<bool> SystemPrintService::print(QString jobName, PrintBytesCallback bytes)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The printer lives as long as the dialog that refers to it.
+    auto *printer = new QPrinter(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setPageSize(QPageSize(QPageSize::A4));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
+    auto *dialog = new QPrintDialog(printer);
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
     dialog->setWindowTitle(jobName);
     // open(), not exec(): the event loop goes on while the dialog is up.
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    // Resumed inside the dialog's signal: it goes at the next turn of the event loop, so
+    // everything needed of the printer is read before this coroutine waits again.
+    dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
 

@@ -4,12 +4,14 @@
 //
 //   tarnwell_docbench invoice|report [warm runs]
 //
-// Prints one JSON line: cold_ms, warm_ms (median), pages, bytes, peak_rss, max_block_ms.
+// Prints one JSON line: cold_ms, warm_ms (median), pages, bytes, peak_rss, max_block_ms and
+// idle_block_ms (the same measure with nothing rendering, for the machine's noise).
 
 #include "../cold/process_memory.h"
 #include "documents/document_pdf.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -87,6 +89,27 @@ QCoro::Task<Run> timedRender(const PrintableDocument &d, const BusinessDetails &
     co_return run;
 }
 
+// The longest wait between ticks of the same timer while nothing renders: what a busy
+// machine's scheduler costs by itself.
+QCoro::Task<double> idleBlock(std::chrono::milliseconds span)
+{
+    double maxBlock = 0;
+    QElapsedTimer since;
+    since.start();
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        maxBlock = std::max(maxBlock, since.nsecsElapsed() / 1e6);
+        since.restart();
+    });
+    ticker.start();
+    QTimer done;
+    done.setSingleShot(true);
+    done.start(span);
+    co_await qCoro(&done, &QTimer::timeout);
+    co_return maxBlock;
+}
+
 QCoro::Task<QJsonObject> bench(PrintableDocument d, int warmRuns)
 {
     const BusinessDetails business{u"Crescent Motors"_s, u"14 Mall Road, Lahore"_s, u"0300 1234567"_s,
@@ -98,6 +121,7 @@ QCoro::Task<QJsonObject> bench(PrintableDocument d, int warmRuns)
     for (int i = 0; i < warmRuns; ++i)
         warm.append((co_await timedRender(d, business, maxBlock)).ms);
     std::sort(warm.begin(), warm.end());
+    const double idle = co_await idleBlock(std::chrono::milliseconds(qint64(cold.ms + warm.value(0))));
     const QByteArray &bytes = cold.pdf.bytes;
     co_return QJsonObject{{u"cold_ms"_s, cold.ms},
                           {u"warm_ms"_s, warm.isEmpty() ? 0.0 : warm[warm.size() / 2]},
@@ -105,7 +129,8 @@ QCoro::Task<QJsonObject> bench(PrintableDocument d, int warmRuns)
                           {u"bytes"_s, qint64(bytes.size())},
                           {u"document_fonts"_s, cold.pdf.documentFonts},
                           {u"peak_rss"_s, sampleMemory().peak},
-                          {u"max_block_ms"_s, maxBlock}};
+                          {u"max_block_ms"_s, maxBlock},
+                          {u"idle_block_ms"_s, idle}};
 }
 } // namespace
 

@@ -116,6 +116,8 @@ TEST_F(PdfRender, PagesFontsAndTexts)
     const QString last = run(u"pdftotext"_s, {u"-f"_s, QString::number(pages), path, u"-"_s});
     EXPECT_TRUE(last.contains(u"RV-0120"_s));
     EXPECT_TRUE(last.contains(u"Authorised signatory"_s));
+    if (const QString keep = qEnvironmentVariable("TARNWELL_DOCUMENT_DIR"); !keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"long-arabic.pdf"_s));
 }
 
 TEST_F(PdfRender, MissingFontsFallBackAndAreTriedAgain)
