@@ -1,6 +1,7 @@
 #include "dealership/dealership_definition.h"
 
 #include "dealership/computed_columns.h"
+#include "dealership/dealership_documents.h"
 #include "dealership/dealership_keys.h"
 #include "dealership/installments.h"
 #include "dealership/reminders.h"
@@ -12,6 +13,11 @@ using namespace Qt::StringLiterals;
 namespace {
 // The default the store fills in with the day the record is made.
 const QString today = u"today"_s;
+
+DocumentDefinition document(const QString &title, PrintableDocument (*build)(const Record &, const RecordStore &))
+{
+    return {title, [build](const Record &r, const RecordStore &s) { return std::make_shared<PrintableDocument>(build(r, s)); }};
+}
 
 CollectionDefinition cars()
 {
@@ -71,6 +77,7 @@ CollectionDefinition cars()
             },
         .titleField = CarField::title,
         .computedColumns = carColumns(),
+        .documents = {document(u"Car spec sheet"_s, buildCarSpecSheet)},
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(carBadge(r, s)); },
         .showInNavigation = true,
     };
@@ -163,6 +170,7 @@ CollectionDefinition deals()
         .numberPrefix = u"DL-"_s,
         .computedColumns = dealColumns(),
         .detailSections = {{.title = u"Installment plan"_s, .build = installmentPlanSection}},
+        .documents = {document(u"Sale invoice"_s, buildSaleInvoice), document(u"Delivery letter"_s, buildDeliveryLetter)},
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(dealBadge(r, s)); },
         .showInNavigation = true,
         .parentField = DealField::car,
@@ -205,6 +213,7 @@ CollectionDefinition payments()
                 {.key = PaymentField::note, .label = u"Note"_s, .type = FieldType::text},
             },
         .numberPrefix = u"RV-"_s,
+        .documents = {document(u"Receipt"_s, buildPaymentReceipt)},
         .showInNavigation = false,
         .parentField = PaymentField::deal,
     };

@@ -2,9 +2,11 @@
 
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
+#include "documents/print_flow.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/network_http_getter.h"
 #include "platform/system_appearance.h"
+#include "platform/system_print_service.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
 #include "text/language.h"
@@ -55,6 +57,7 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     screens.pageHost = m_pageHost;
     screens.actionForm = actionFormHookEntry;
     screens.httpGetter = m_http.get();
+    screens.printDocument = printFlow(new SystemPrintService(this));
     m_screens.emplace(std::move(screens));
 }
 

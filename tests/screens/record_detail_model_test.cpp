@@ -1,6 +1,8 @@
 #include "record_screens_fixture.h"
 
+#include "documents/print_flow.h"
 #include "model/deletion_plan.h"
+#include "model/printable_document.h"
 #include "platform/url_launcher.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
@@ -347,6 +349,36 @@ TEST_F(DetailTest, ActionFailuresBecomeSnackbars)
     EXPECT_EQ(host.snackbars[0], std::make_pair(QStringLiteral("This car is already sold."), 4000));
     EXPECT_TRUE(host.snackbars[1].first.contains(u"disk full"));
 }
+namespace {
+class FailingPrintService : public PrintService {
+public:
+    QCoro::Task<bool> print(QString, PrintBytesCallback) override
+    {
+        throw std::runtime_error("printer offline");
+        co_return false;
+    }
+};
+} // namespace
+
+TEST_F(DetailTest, PrintFailureBecomesASnackbar)
+{
+    definition.collections[1].documents = {DocumentDefinition{
+        QStringLiteral("Spec sheet"), [](const Record &, const RecordStore &) {
+            return std::make_shared<PrintableDocument>(PrintableDocument{.title = QStringLiteral("For sale")});
+        }}};
+    FailingPrintService failing;
+    ScreenServices s = screenServices();
+    s.printDocument = printFlow(&failing);
+    ScreenServicesScope scope(s);
+    RecordDetailModel *detail = open(car);
+    runTask(detail->printRecordDocument(0));
+    ASSERT_EQ(host.snackbars.size(), 1);
+    EXPECT_TRUE(host.snackbars[0].first.contains(u"printer offline"));
+    // The screen goes on working.
+    runTask(detail->printRecordDocument(0));
+    EXPECT_EQ(host.snackbars.size(), 2);
+}
+
 TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
 {
     // A badge that throws for one record, on the detail screen and in a child list.

@@ -1,0 +1,57 @@
+#include "documents/document_fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+#include <stdexcept>
+
+QString loadFontAsset(const QString &assetKey)
+{
+    QFile file(u':' + assetKey);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Font asset missing: " + assetKey.toStdString());
+    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty())
+        throw std::runtime_error("Not a font: " + assetKey.toStdString());
+    return families.first();
+}
+
+std::optional<DocumentFontTheme> DocumentFontCache::load()
+{
+    if (m_theme)
+        return m_theme;
+    ++m_attempts;
+    try {
+        DocumentFontTheme theme;
+        theme.fallbackFamilies = {loadFontAsset(m_assets.fallback)};
+        theme.baseFamily = loadFontAsset(m_assets.base);
+        theme.boldFamily = loadFontAsset(m_assets.bold);
+        m_theme = std::move(theme);
+    } catch (const std::exception &) {
+        // The document is rendered with the standard fonts; the caller tells the user.
+        m_theme.reset();
+    }
+    return m_theme;
+}
+
+namespace {
+DocumentFontCache *&cacheSlot()
+{
+    static DocumentFontCache cache;
+    static DocumentFontCache *slot = &cache;
+    return slot;
+}
+} // namespace
+
+DocumentFontCache &documentFontCache()
+{
+    return *cacheSlot();
+}
+
+DocumentFontCacheScope::DocumentFontCacheScope(DocumentFontCache *cache) : ScopedOverride(cacheSlot(), cache) {}
+
+QCoro::Task<std::optional<DocumentFontTheme>> loadDocumentFonts()
+{
+    co_return documentFontCache().load();
+}
