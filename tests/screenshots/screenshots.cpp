@@ -157,7 +157,7 @@ void closeRecordPages(AppController *controller)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    useApplicationStyle();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
 
