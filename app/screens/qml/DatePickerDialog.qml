@@ -165,11 +165,17 @@ Dialog {
                     locale: root.language
                     Layout.fillWidth: true
                     implicitHeight: 40
+                    // Over the day columns, which have no gaps either.
+                    spacing: 0
                     delegate: Label {
+                        id: weekday
                         required property string shortName
+                        required property string narrowName
                         required property int index
                         objectName: "weekday" + index
-                        text: shortName
+                        // Short names that do not fit their column (Arabic) give way to narrow ones.
+                        text: dayMetrics.advanceWidth(shortName) > width - 2 ? narrowName : shortName
+                        FontMetrics { id: dayMetrics; font: weekday.font }
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         color: Theme.mutedText
@@ -243,7 +249,8 @@ Dialog {
                 cellHeight: 48
                 model: root.lastDate.getFullYear() - root.firstDate.getFullYear() + 1
                 ScrollBar.vertical: ScrollBar {}
-                onVisibleChanged: if (visible) positionViewAtIndex(root.shownYear - root.firstDate.getFullYear(), GridView.Center)
+                // Opens on the shown year, once the grid has its size.
+                onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(root.shownYear - root.firstDate.getFullYear(), GridView.Center))
                 delegate: AbstractButton {
                     id: yearButton
                     required property int index

@@ -18,14 +18,19 @@ Page {
     // Room for the bar, drawn at the top of the page above the content.
     topPadding: 64
 
-    // The first editor that can take the keyboard has it when the form opens.
+    // The first editor that can take the keyboard has it when the form opens, unless the
+    // user has already clicked into the form while it slid in.
     function focusFirstEditor() {
+        for (let item = root.Window.activeFocusItem; item; item = item.parent)
+            if (item === scroll)
+                return
         for (let i = 0; i < editors.count; ++i) {
             const item = editors.itemAt(i)
             if (item && item.takeFocus())
                 return
         }
     }
+    Component.onCompleted: Qt.callLater(focusFirstEditor)
     StackView.onActivated: focusFirstEditor()
 
     ScrollView {
