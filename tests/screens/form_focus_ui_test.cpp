@@ -33,6 +33,17 @@ std::string focusedControl(QQuickWindow *window)
     return "(none)";
 }
 
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 TEST(RecordFormFocus, FirstFieldHasTheKeyboardAndTabEndsOnSaveThenClose)
 {
     uiSingletons();
@@ -91,6 +102,33 @@ ApplicationWindow {
     for (RecordFormModel *form : host.findChildren<RecordFormModel *>())
         form->close();
     EXPECT_FALSE(runTask(std::move(editor)));
+    processEvents(10);
+
+    // A six-line note shows its first lines, not those at the cursor, while another field
+    // has the keyboard.
+    const Record car = newRecord(controller, cars,
+                                 {{QStringLiteral("notes"), Value(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"))}});
+    auto edit = openRecordEditor(nullptr, &controller, car);
+    QTest::qWait(600);
+    EXPECT_EQ(focusedControl(window), "editor_make");
+    QQuickItem *notes = itemNamed(window->contentItem(), QStringLiteral("editor_notes_multiline"));
+    ASSERT_NE(notes, nullptr);
+    auto *flick = notes->parentItem() ? notes->parentItem()->parentItem() : nullptr; // the text's Flickable
+    ASSERT_NE(flick, nullptr);
+    EXPECT_EQ(flick->property("contentY").toDouble(), 0.0);
+    EXPECT_GT(flick->property("contentHeight").toDouble(), flick->height()) << "the note is longer than its box";
+    // Typing at its end scrolls the note; leaving it brings its start back.
+    notes->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+    processEvents(5);
+    EXPECT_GT(flick->property("contentY").toDouble(), 0.0);
+    QTest::keyClick(window, Qt::Key_Tab);
+    processEvents(5);
+    EXPECT_EQ(focusedControl(window), "editor_email");
+    EXPECT_EQ(flick->property("contentY").toDouble(), 0.0);
+    for (RecordFormModel *form : host.findChildren<RecordFormModel *>())
+        form->close();
+    EXPECT_FALSE(runTask(std::move(edit)));
     processEvents(10);
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
 }

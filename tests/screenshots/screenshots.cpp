@@ -352,7 +352,18 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("tooltip-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, tooltip);
     shoot(QStringLiteral("language-menu-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("languageMenu")));
-    shoot(QStringLiteral("deal-detail-dark-narrow"), 560, 1100, true, QStringLiteral("en"), true, dealDetail);
+    // The end of a narrow detail page: the wide table's sideways scroll bar and the space
+    // below the last card.
+    const auto dealDetailEnd = [&](QQuickView &view) {
+        dealDetail(view);
+        settle(500);
+        if (QObject *scroll = find(view.rootObject(), QStringLiteral("detailScroll")))
+            if (auto *flick = scroll->property("contentItem").value<QObject *>())
+                flick->setProperty("contentY", flick->property("contentHeight").toDouble() -
+                                                   flick->property("height").toDouble());
+    };
+    shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
+    shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
     shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
     shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);

@@ -26,6 +26,19 @@ Dialog {
     property date focusDay
     readonly property var language: Qt.locale(Tr.language)
     readonly property date today: new Date()
+    // When a short weekday name does not fit its column (Arabic), the row shows narrow ones.
+    readonly property bool narrowWeekdays: {
+        for (let d = 0; d < 7; ++d)
+            if (weekdayMetrics.advanceWidth(language.dayName(d, Locale.ShortFormat)) > 40)
+                return true
+        return false
+    }
+    FontMetrics {
+        id: weekdayMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        font.weight: Font.DemiBold
+    }
 
     function key(d) { return d.getFullYear() * 10000 + d.getMonth() * 100 + d.getDate() }
     function inRange(d) { return key(d) >= key(firstDate) && key(d) <= key(lastDate) }
@@ -168,14 +181,11 @@ Dialog {
                     // Over the day columns, which have no gaps either.
                     spacing: 0
                     delegate: Label {
-                        id: weekday
                         required property string shortName
                         required property string narrowName
                         required property int index
                         objectName: "weekday" + index
-                        // Short names that do not fit their column (Arabic) give way to narrow ones.
-                        text: dayMetrics.advanceWidth(shortName) > width - 2 ? narrowName : shortName
-                        FontMetrics { id: dayMetrics; font: weekday.font }
+                        text: root.narrowWeekdays ? narrowName : shortName
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         color: Theme.mutedText

@@ -71,6 +71,7 @@ Page {
 
     ScrollView {
         id: scroll
+        objectName: "detailScroll"
         visible: !root.model.deleted
         anchors.fill: parent
         contentWidth: availableWidth
