@@ -43,6 +43,7 @@ std::unique_ptr<QQuickWindow> load(const QByteArray &qml)
         return {};
     }
     window->show();
+    window->requestActivate();
     processEvents(20);
     return std::unique_ptr<QQuickWindow>(window);
 }
@@ -188,14 +189,18 @@ import QtQuick
 import QtQuick.Controls
 import "qrc:/tarnwell/screens/qml"
 ApplicationWindow {
+    id: win
     width: 600; height: 600
     property alias picker: picker
+    property string picked
+    // Calendar dates arrive from C++ as the start of their day in UTC.
     DatePickerDialog {
         id: picker
-        firstDate: new Date(1950, 0, 1)
-        lastDate: new Date(2100, 0, 1)
-        initialDate: new Date(2025, 2, 14)
+        firstDate: new Date(Date.UTC(1950, 0, 1))
+        lastDate: new Date(Date.UTC(2100, 0, 1))
+        initialDate: new Date(Date.UTC(2025, 2, 14))
         hasChosenDate: true
+        onPicked: (year, month, day) => win.picked = year + "-" + (month + 1) + "-" + day
     }
 }
 )"));
@@ -213,8 +218,13 @@ ApplicationWindow {
             if (auto *day = itemNamed(overlay, QStringLiteral("weekday%1").arg(i)))
                 weekdays.append(day->property("text").toString());
         EXPECT_EQ(weekdays, c.weekdays) << c.language;
-        QMetaObject::invokeMethod(picker, "close");
+        // The keyboard: a day on, a week down, Enter picks it, whatever the time zone.
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        QTest::keyClick(window.get(), Qt::Key_Down);
+        QTest::keyClick(window.get(), Qt::Key_Return);
         processEvents(10);
+        EXPECT_EQ(window->property("picked").toString(), u"2025-3-22") << c.language;
+        EXPECT_FALSE(picker->property("opened").toBool()) << "a picked day closes the picker";
     }
     tr->setLanguage(before);
     processEvents(10);

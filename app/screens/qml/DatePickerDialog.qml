@@ -7,7 +7,9 @@ import "../../ui/qml"
 // A month calendar limited to [firstDate, lastDate] in the theme and the interface language:
 // the chosen day filled, today ringed, the title opening a year grid and then a month grid.
 // Keys: arrows move a day or a week, Page Up/Down a month, Home/End the month's ends, Enter
-// or Space pick the focused day, Escape closes. Emits picked(date) for a chosen day.
+// or Space pick the focused day, Escape closes. Emits picked(year, month 0-11, day).
+// The given days arrive as the start of the day in UTC (how QML hands over a calendar date),
+// so they are read in UTC; inside, days are local dates built from their numbers.
 Dialog {
     id: root
     objectName: "datePicker"
@@ -16,7 +18,7 @@ Dialog {
     property date initialDate
     // The day the editor shows, marked as chosen; none when it shows no day.
     property bool hasChosenDate: false
-    signal picked(date day)
+    signal picked(int year, int month, int day)
 
     // "days", "years" or "months".
     property string view: "days"
@@ -41,11 +43,15 @@ Dialog {
     }
 
     function key(d) { return d.getFullYear() * 10000 + d.getMonth() * 100 + d.getDate() }
-    function inRange(d) { return key(d) >= key(firstDate) && key(d) <= key(lastDate) }
+    function calendarDay(d) { return new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) }
+    readonly property date first: calendarDay(firstDate)
+    readonly property date last: calendarDay(lastDate)
+    readonly property date chosenDay: calendarDay(initialDate)
+    function inRange(d) { return key(d) >= key(first) && key(d) <= key(last) }
     function monthTitle(year, month) { return language.standaloneMonthName(month, Locale.LongFormat) + " " + year }
     function clampDay(d) {
-        if (key(d) < key(firstDate)) return new Date(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
-        if (key(d) > key(lastDate)) return new Date(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
+        if (key(d) < key(first)) return first
+        if (key(d) > key(last)) return last
         return d
     }
     function moveFocus(d) {
@@ -61,7 +67,7 @@ Dialog {
     function pick(d) {
         if (!inRange(d))
             return
-        picked(new Date(d.getFullYear(), d.getMonth(), d.getDate()))
+        picked(d.getFullYear(), d.getMonth(), d.getDate())
         close()
     }
 
@@ -75,7 +81,7 @@ Dialog {
     bottomPadding: 8
     onAboutToShow: {
         view = "days"
-        moveFocus(new Date(initialDate.getFullYear(), initialDate.getMonth(), initialDate.getDate()))
+        moveFocus(chosenDay)
     }
     onOpened: body.forceActiveFocus()
 
@@ -146,7 +152,7 @@ Dialog {
             ToolButton {
                 objectName: "datePickerPrevious"
                 visible: root.view === "days"
-                enabled: root.shownYear * 12 + root.shownMonth > root.firstDate.getFullYear() * 12 + root.firstDate.getMonth()
+                enabled: root.shownYear * 12 + root.shownMonth > root.first.getFullYear() * 12 + root.first.getMonth()
                 contentItem: Icon { name: root.mirrored ? "chevron_right" : "chevron_left"; color: parent.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38) }
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
@@ -156,7 +162,7 @@ Dialog {
             ToolButton {
                 objectName: "datePickerNext"
                 visible: root.view === "days"
-                enabled: root.shownYear * 12 + root.shownMonth < root.lastDate.getFullYear() * 12 + root.lastDate.getMonth()
+                enabled: root.shownYear * 12 + root.shownMonth < root.last.getFullYear() * 12 + root.last.getMonth()
                 contentItem: Icon { name: root.mirrored ? "chevron_left" : "chevron_right"; color: parent.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38) }
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
@@ -202,14 +208,13 @@ Dialog {
                     spacing: 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    onClicked: (day) => { if (day.getMonth() === grid.month) root.pick(day) }
                     delegate: Item {
                         id: cell
                         required property var model
                         readonly property bool inMonth: model.month === grid.month
-                        readonly property date day: model.date
+                        readonly property date day: new Date(model.year, model.month, model.day)
                         readonly property bool selectable: inMonth && root.inRange(day)
-                        readonly property bool chosen: root.hasChosenDate && root.key(day) === root.key(root.initialDate)
+                        readonly property bool chosen: root.hasChosenDate && root.key(day) === root.key(root.chosenDay)
                         readonly property bool isToday: root.key(day) === root.key(root.today)
                         readonly property bool focused: root.key(day) === root.key(root.focusDay)
                         implicitWidth: 44
@@ -247,6 +252,7 @@ Dialog {
                                  : cell.isToday ? Theme.primary : Theme.onSurface
                         }
                         HoverHandler { id: hover }
+                        TapHandler { onTapped: if (cell.selectable) root.pick(cell.day) }
                     }
                 }
             }
@@ -257,14 +263,14 @@ Dialog {
                 clip: true
                 cellWidth: width / 4
                 cellHeight: 48
-                model: root.lastDate.getFullYear() - root.firstDate.getFullYear() + 1
+                model: root.last.getFullYear() - root.first.getFullYear() + 1
                 ScrollBar.vertical: ScrollBar {}
                 // Opens on the shown year, once the grid has its size.
-                onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(root.shownYear - root.firstDate.getFullYear(), GridView.Center))
+                onVisibleChanged: if (visible) Qt.callLater(() => positionViewAtIndex(root.shownYear - root.first.getFullYear(), GridView.Center))
                 delegate: AbstractButton {
                     id: yearButton
                     required property int index
-                    readonly property int year: root.firstDate.getFullYear() + index
+                    readonly property int year: root.first.getFullYear() + index
                     readonly property bool current: year === root.shownYear
                     objectName: "year" + year
                     width: years.cellWidth
@@ -302,8 +308,8 @@ Dialog {
                         required property int index
                         readonly property bool current: index === root.shownMonth
                         readonly property bool selectable:
-                            root.shownYear * 12 + index >= root.firstDate.getFullYear() * 12 + root.firstDate.getMonth()
-                            && root.shownYear * 12 + index <= root.lastDate.getFullYear() * 12 + root.lastDate.getMonth()
+                            root.shownYear * 12 + index >= root.first.getFullYear() * 12 + root.first.getMonth()
+                            && root.shownYear * 12 + index <= root.last.getFullYear() * 12 + root.last.getMonth()
                         objectName: "month" + index
                         enabled: selectable
                         hoverEnabled: true

@@ -143,7 +143,7 @@ ColumnLayout {
             lastDate: root.editor.lastDate
             initialDate: root.editor.pickerInitialDate
             hasChosenDate: root.editor.dateText !== ""
-            onPicked: (day) => root.editor.pickDate(day)
+            onPicked: (year, month, day) => root.editor.pickDay(year, month + 1, day)
         }
     }
 
