@@ -69,6 +69,8 @@ public:
     QString dateText() const;
     QDate pickerInitialDate() const;
     Q_INVOKABLE void pickDate(QDate day);
+    // The same from the picker's year, month (1 to 12) and day, which no time zone can shift.
+    Q_INVOKABLE void pickDay(int year, int month, int day) { pickDate(QDate(year, month, day)); }
 
     bool isChecked() const;
     void setChecked(bool on);

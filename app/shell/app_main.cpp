@@ -9,6 +9,7 @@
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
+#include "ui/ui_setup.h"
 #include <QQuickStyle>
 #include <QQuickView>
 
@@ -16,7 +17,7 @@ namespace {
 void ensureToolkit()
 {
     Q_ASSERT(QCoreApplication::instance());
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    useApplicationStyle();
 }
 } // namespace
 

@@ -162,6 +162,13 @@ QString formatNumber(const ValueFormatter &formatter, double value, std::optiona
 {
     if (!std::isfinite(value))
         return {};
+    // From 1e21 on the digits past the 17th are noise of the binary value: the shortest
+    // exponent form that reads back the same number is written instead (1e+26).
+    if (std::fabs(value) >= 1e21) {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+        return QString::fromLatin1(text, qsizetype(result.ptr - text));
+    }
     const int d = std::clamp(decimals.value_or(formatter.decimals), 0, 100);
     const std::string digits = roundedDigits(std::fabs(value), d);
     const size_t integerCount = digits.size() - size_t(d);

@@ -4,12 +4,14 @@
 #include "ui/snackbar.h"
 #include "ui/toolkit_translator.h"
 #include "ui/translator_bridge.h"
+#include "ui/app_theme.h"
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickStyle>
 
 namespace {
 QString addFont(const QString &resource)
@@ -30,17 +32,24 @@ UiFonts loadApplicationFonts()
         UiFonts f;
         f.textFamily = addFont(QStringLiteral(":/assets/fonts/PublicSans-Regular.ttf"));
         addFont(QStringLiteral(":/assets/fonts/PublicSans-Bold.ttf"));
-        f.iconFamily = addFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+        f.iconFamily = addFont(QStringLiteral(":/assets/fonts/MaterialSymbolsOutlined-Regular.ttf"));
         if (f.textFamily.isEmpty())
             f.textFamily = QGuiApplication::font().family();
         if (f.iconFamily.isEmpty())
-            f.iconFamily = QStringLiteral("Material Icons");
+            f.iconFamily = QStringLiteral("Material Symbols Outlined");
         QFont appFont = QGuiApplication::font();
         appFont.setFamily(f.textFamily);
+        // One body size for every text that sets none, popups included.
+        appFont.setPixelSize(TypeScale::body);
         QGuiApplication::setFont(appFont);
         return f;
     }();
     return fonts;
+}
+
+void useApplicationStyle()
+{
+    QQuickStyle::setStyle(QStringLiteral("TarnwellStyle"));
 }
 
 UiServices createUiServices(QObject *parent, SystemAppearance *appearance, LanguageSource languages)

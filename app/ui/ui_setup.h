@@ -29,6 +29,10 @@ struct UiServices {
     ToolkitTranslator *toolkitTranslator = nullptr;
 };
 
+// Makes the application's control style (the Material style with our own tooltips, dialogs,
+// menus, drawers, scroll bars and focus rings) the style of every engine made afterwards.
+void useApplicationStyle();
+
 // Creates the services under parent and registers them as the QML singletons `Theme`, `Tr`
 // and `Snackbar` of module "Tarnwell" 1.0. Call once per process.
 UiServices createUiServices(QObject *parent, SystemAppearance *appearance, LanguageSource languages);

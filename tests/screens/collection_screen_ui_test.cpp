@@ -7,6 +7,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include "ui/ui_setup.h"
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTest>
@@ -37,7 +38,7 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 AppController &appController()
 {
     static AppController *controller = [] {
-        QQuickStyle::setStyle(u"Material"_s);
+        useApplicationStyle();
         uiSingletons();
         auto *c = makeGarageController().release();
         qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", c);

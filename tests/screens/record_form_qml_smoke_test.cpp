@@ -11,6 +11,7 @@
 #include "ui_singletons.h"
 
 #include <QQmlApplicationEngine>
+#include "ui/ui_setup.h"
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -31,7 +32,7 @@ void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    useApplicationStyle();
     uiSingletons();
     AppDefinition definition = screensDefinition();
     AppController controller;

@@ -5,12 +5,13 @@
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
+#include "ui/ui_setup.h"
 #include <QQuickStyle>
 
 const UiServices &uiSingletons()
 {
     static const UiServices services = [] {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        useApplicationStyle();
         QObject *owner = QCoreApplication::instance();
         auto *appearance = new SystemAppearance(false, owner);
         UiServices s = createUiServices(owner, appearance, standaloneLanguageSource());

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -145,6 +147,29 @@ LanguageSource tableLanguageSource()
     return source;
 }
 
+// Moves the pointer onto the middle of the named item, so its tooltip shows after its delay.
+void hover(QQuickView &view, const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(view.rootObject(), name));
+    if (!item)
+        return;
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, at, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+}
+
+// Presses Tab the given number of times, as a keyboard user moves through a form.
+void pressTab(QQuickView &view, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QCoreApplication::sendEvent(&view, &release);
+        settle(30);
+    }
+}
+
 // Shows the destination of the collection on the home screen.
 void selectCollection(QQuickView &view, const QString &key)
 {
@@ -170,7 +195,7 @@ void closeRecordPages(AppController *controller)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    useApplicationStyle();
     QString folder = QStringLiteral("screenshots");
     QStringList languages;
     for (int i = 1; i < argc; ++i) {
@@ -317,6 +342,72 @@ int main(int argc, char **argv)
         shoot(QStringLiteral("new-car-form-") + mode, 1280, 720, dark, QStringLiteral("en"), true, newCar);
         shoot(QStringLiteral("deal-detail-") + mode, 1280, 1100, dark, QStringLiteral("en"), true, dealDetail);
     }
+    // The shared pieces every later screen is built from: the date picker (days and years),
+    // the delete question over a detail page, a menu, a tooltip and a form under the keyboard.
+    const auto datePicker = [&](bool years) {
+        return [&, years](QQuickView &view) {
+            newCar(view);
+            settle(600);
+            QObject *box = find(view.rootObject(), QStringLiteral("editor_bought_date"));
+            if (QObject *picker = find(box, QStringLiteral("datePicker"))) {
+                QMetaObject::invokeMethod(picker, "open");
+                if (years)
+                    picker->setProperty("view", QStringLiteral("years"));
+            }
+        };
+    };
+    const auto deleteQuestion = [&](QQuickView &view) {
+        carDetail(view);
+        settle(400);
+        for (RecordDetailModel *detail : controller->findChildren<RecordDetailModel *>())
+            if (detail->isShown())
+                QMetaObject::invokeMethod(detail, "requestDelete");
+    };
+    const auto tooltip = [&](QQuickView &view) {
+        stockList(view);
+        settle(300);
+        hover(view, QStringLiteral("languageMenuButton"));
+        // The tooltip's delay, then its fade.
+        settle(900);
+    };
+    const auto formFocus = [&](QQuickView &view) {
+        newCar(view);
+        settle(600);
+        // Through every field to Save: its focus ring.
+        pressTab(view, 18);
+    };
+    const auto formDropdownFocus = [&](QQuickView &view) {
+        newCar(view);
+        settle(600);
+        pressTab(view, 9);
+    };
+    for (const bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        shoot(QStringLiteral("date-picker-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(false));
+        shoot(QStringLiteral("date-picker-years-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(true));
+        shoot(QStringLiteral("delete-question-") + mode, 1280, 720, dark, QStringLiteral("en"), true, deleteQuestion);
+        shoot(QStringLiteral("tooltip-") + mode, 1280, 720, dark, QStringLiteral("en"), true, tooltip);
+        shoot(QStringLiteral("form-focus-save-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formFocus);
+        shoot(QStringLiteral("form-focus-dropdown-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formDropdownFocus);
+    }
+    shoot(QStringLiteral("date-picker-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, datePicker(false));
+    shoot(QStringLiteral("date-picker-arabic-dark"), 1280, 720, true, QStringLiteral("ar"), true, datePicker(false));
+    shoot(QStringLiteral("delete-question-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, deleteQuestion);
+    shoot(QStringLiteral("tooltip-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, tooltip);
+    shoot(QStringLiteral("language-menu-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true,
+          openPopup(QStringLiteral("languageMenu")));
+    // The end of a narrow detail page: the wide table's sideways scroll bar and the space
+    // below the last card.
+    const auto dealDetailEnd = [&](QQuickView &view) {
+        dealDetail(view);
+        settle(500);
+        if (QObject *scroll = find(view.rootObject(), QStringLiteral("detailScroll")))
+            if (auto *flick = scroll->property("contentItem").value<QObject *>())
+                flick->setProperty("contentY", flick->property("contentHeight").toDouble() -
+                                                   flick->property("height").toDouble());
+    };
+    shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
+    shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
     shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
     shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include "ui/ui_setup.h"
 #include <QQuickStyle>
 
 namespace {
@@ -51,7 +52,7 @@ AppDefinition shellTestDefinition(bool withReports)
 UiEnvironment &UiEnvironment::get()
 {
     static UiEnvironment *env = [] {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        useApplicationStyle();
         auto *e = new UiEnvironment;
         e->definition = shellTestDefinition();
         e->controller = new AppController(QCoreApplication::instance());

@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{0.0, 2, "0.00"}, NumberCase{-0.0, 0, "0"}, NumberCase{-0.005, 2, "-0.01"},
         // Digits that round to zero carry no sign.
         NumberCase{-0.4, 0, "0"}, NumberCase{-0.004, 2, "0.00"},
-        NumberCase{5e-324, 2, "0.00"}, NumberCase{1e21, 0, "1,000,000,000,000,000,000,000"},
+        NumberCase{5e-324, 2, "0.00"},
+        // From 1e21 on: the shortest exponent form, whatever the decimals.
+        NumberCase{999999999999999900000.0, 0, "999,999,999,999,999,868,928"},
+        NumberCase{1e21, 0, "1e+21"}, NumberCase{99999999999999999999999999.0, 2, "1e+26"},
+        NumberCase{-1.5e300, 0, "-1.5e+300"}, NumberCase{1.2345e21, 2, "1.2345e+21"},
         NumberCase{0.1 + 0.2, 2, "0.30"}, NumberCase{7.25, 2, "7.25"},
         // Non-finite numbers show nothing.
         NumberCase{std::nan(""), 2, ""}, NumberCase{inf, 0, ""}, NumberCase{-inf, 0, ""}));

@@ -13,6 +13,17 @@ ColumnLayout {
     readonly property bool failed: editor.error.length > 0
     spacing: 4
 
+    // Gives the keyboard to this editor's control; false when it cannot take it.
+    function takeFocus() {
+        for (const control of [line, area, choice, dateBox, toggle]) {
+            if (control.visible && control.enabled) {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+
     Label {
         text: root.editor.label
         visible: root.kind !== "toggle"
@@ -50,7 +61,8 @@ ColumnLayout {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         FontMetrics { id: fontInfo; font: area.font }
-        ScrollBar.vertical: ScrollBar {}
+        // A bar stays while there is more than fits, so hidden lines are never a surprise.
+        ScrollBar.vertical: ScrollBar { policy: multi.contentHeight > multi.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         TextArea.flickable: TextArea {
             id: area
             objectName: "editor_" + root.editor.key + "_multiline"
@@ -65,6 +77,12 @@ ColumnLayout {
             leftPadding: 12
             rightPadding: 12
             onTextChanged: if (activeFocus) root.editor.text = text
+            // Tab leaves the field, as in every other editor, instead of typing a tab.
+            Keys.onTabPressed: (event) => { nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason) }
+            Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason) }
+            // Unfocused, the field shows the start of its text, not the lines at the cursor.
+            Component.onCompleted: cursorPosition = 0
+            onActiveFocusChanged: if (!activeFocus) { cursorPosition = 0; multi.contentY = 0 }
             background: Rectangle {
                 implicitHeight: 44
                 radius: Theme.controlRadius
@@ -76,6 +94,7 @@ ColumnLayout {
     }
 
     OutlinedComboBox {
+        id: choice
         objectName: "editor_" + root.editor.key + "_choice"
         visible: root.kind === "choice" || root.kind === "ref"
         Layout.fillWidth: true
@@ -123,11 +142,13 @@ ColumnLayout {
             firstDate: root.editor.firstDate
             lastDate: root.editor.lastDate
             initialDate: root.editor.pickerInitialDate
-            onPicked: (day) => root.editor.pickDate(day)
+            hasChosenDate: root.editor.dateText !== ""
+            onPicked: (year, month, day) => root.editor.pickDay(year, month + 1, day)
         }
     }
 
     Switch {
+        id: toggle
         objectName: "editor_" + root.editor.key + "_toggle"
         visible: root.kind === "toggle"
         text: root.editor.label

@@ -71,11 +71,15 @@ Page {
 
     ScrollView {
         id: scroll
+        objectName: "detailScroll"
         visible: !root.model.deleted
         anchors.fill: parent
         contentWidth: availableWidth
+        // 20 px on every side, below the last card as well.
+        contentHeight: body.implicitHeight + 40
 
         ColumnLayout {
+            id: body
             x: 20
             y: 20
             width: scroll.availableWidth - 40

@@ -15,40 +15,23 @@ Page {
     Component.onDestruction: RecordPages.releasePage(root.model)
 
     background: Rectangle { color: Theme.pageBackground }
+    // Room for the bar, drawn at the top of the page above the content.
+    topPadding: 64
 
-    header: Rectangle {
-        implicitHeight: 64
-        color: Theme.pageBackground
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 12
-            spacing: 8
-            ToolButton {
-                objectName: "formCloseButton"
-                contentItem: Icon { name: "close"; color: Theme.onSurface }
-                ToolTip.visible: hovered
-                ToolTip.text: Tr.t("Close")
-                onClicked: root.model.close()
-            }
-            Label {
-                objectName: "formTitle"
-                text: root.model.title
-                horizontalAlignment: Text.AlignLeft
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                font.pixelSize: Theme.titleSize
-                color: Theme.onSurface
-            }
-            AppButton {
-                objectName: "formSaveButton"
-                kind: "filled"
-                text: root.model.saveLabel
-                enabled: !root.model.saving
-                onClicked: root.model.save()
-            }
+    // The first editor that can take the keyboard has it when the form opens, unless the
+    // user has already clicked into the form while it slid in.
+    function focusFirstEditor() {
+        for (let item = root.Window.activeFocusItem; item; item = item.parent)
+            if (item === scroll)
+                return
+        for (let i = 0; i < editors.count; ++i) {
+            const item = editors.itemAt(i)
+            if (item && item.takeFocus())
+                return
         }
     }
+    Component.onCompleted: Qt.callLater(focusFirstEditor)
+    StackView.onActivated: focusFirstEditor()
 
     ScrollView {
         id: scroll
@@ -74,6 +57,7 @@ Page {
                 Layout.bottomMargin: 20
                 spacing: 16
                 Repeater {
+                    id: editors
                     model: root.model.editors
                     delegate: FieldEditorItem {
                         required property var modelData
@@ -81,6 +65,47 @@ Page {
                         width: modelData.width(root.width)
                     }
                 }
+            }
+        }
+    }
+    // The bar is the page's last child and lists Save before the close button (laid out
+    // from the trailing edge), so Tab runs through the fields, then Save, then close:
+    // no stray key after typing closes the form.
+    Rectangle {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: -height
+        height: 64
+        color: Theme.pageBackground
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 12
+            spacing: 8
+            layoutDirection: Qt.RightToLeft
+            AppButton {
+                objectName: "formSaveButton"
+                kind: "filled"
+                text: root.model.saveLabel
+                enabled: !root.model.saving
+                onClicked: root.model.save()
+            }
+            Label {
+                objectName: "formTitle"
+                text: root.model.title
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                font.pixelSize: Theme.titleSize
+                color: Theme.onSurface
+            }
+            ToolButton {
+                objectName: "formCloseButton"
+                contentItem: Icon { name: "close"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Close")
+                onClicked: root.model.close()
             }
         }
     }

@@ -18,6 +18,25 @@ Item {
     // flipped and each cell flipped back, so the first column is on the right.
     readonly property bool mirrored: LayoutMirroring.enabled
 
+    // The card's 16 px inside its leading and trailing edge, in the reading direction.
+    function startPadding(column) { return column === 0 ? cellPadding : 0 }
+    function endPadding(column) { return card !== null && column === card.columnCount() - 1 ? cellPadding : 0 }
+
+    // A cell's text at its start, or at its end for a numeric column. Each cell is drawn
+    // flipped back, so the mirrored anchors put "start" on the right for right to left.
+    component CellText: Text {
+        property bool numeric: false
+        property int column: 0
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: numeric ? undefined : parent.left
+        anchors.right: numeric ? parent.right : undefined
+        anchors.leftMargin: root.startPadding(column)
+        anchors.rightMargin: root.endPadding(column)
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.bodySize
+        color: Theme.onSurface
+    }
+
     implicitHeight: hasRows ? frame.implicitHeight : emptyText.implicitHeight
     implicitWidth: hasRows ? frame.implicitWidth : emptyText.implicitWidth
 
@@ -46,7 +65,7 @@ Item {
         visible: root.hasRows
         width: parent.width
         padding: 0
-        implicitHeight: root.headerHeight + table.implicitHeight + 8
+        implicitHeight: root.headerHeight + table.implicitHeight + (table.scrollsSideways ? 14 : 8)
 
         Item {
             id: body
@@ -64,17 +83,19 @@ Item {
                 interactive: false
                 rowHeightProvider: function(row) { return root.headerHeight }
                 // The header view passes only the display role to its delegates.
-                delegate: Label {
+                delegate: Item {
                     required property string display
                     required property int column
-                    text: display
-                    font.weight: Font.Bold
-                    color: Theme.onSurface
-                    verticalAlignment: Text.AlignVCenter
-                    horizontalAlignment: root.card && root.card.isNumericColumn(column) ? Text.AlignRight : Text.AlignLeft
-                    leftPadding: column === (root.mirrored ? table.columns - 1 : 0) ? root.cellPadding : 0
-                    rightPadding: column === (root.mirrored ? 0 : table.columns - 1) ? root.cellPadding : 0
+                    implicitWidth: headerText.implicitWidth + root.startPadding(column) + root.endPadding(column)
+                    implicitHeight: root.headerHeight
                     transform: Scale { origin.x: width / 2; xScale: root.mirrored ? -1 : 1 }
+                    CellText {
+                        id: headerText
+                        text: parent.display
+                        font.weight: Font.Bold
+                        numeric: root.card !== null && root.card.isNumericColumn(parent.column)
+                        column: parent.column
+                    }
                 }
             }
 
@@ -83,7 +104,7 @@ Item {
                 objectName: "tableCardTable"
                 y: header.y + header.height
                 width: parent.width
-                implicitHeight: rows * root.rowHeight
+                implicitHeight: rows * root.rowHeight + (scrollsSideways ? 10 : 0)
                 height: implicitHeight
                 model: root.hasRows ? root.card : null
                 columnSpacing: 24
@@ -91,11 +112,25 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 flickableDirection: Flickable.HorizontalFlick
-                ScrollBar.horizontal: ScrollBar { policy: table.contentWidth > table.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                readonly property bool scrollsSideways: contentWidth > width + 0.5
+                ScrollBar.horizontal: ScrollBar {
+                    objectName: "tableCardScrollBar"
+                    policy: table.scrollsSideways ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+                // The plain wheel scrolls the page; Shift with the wheel (or a sideways wheel)
+                // scrolls a wide table sideways.
+                WheelHandler {
+                    enabled: table.scrollsSideways
+                    acceptedModifiers: Qt.ShiftModifier
+                    onWheel: (event) => {
+                        const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                        table.contentX = Math.max(0, Math.min(table.contentWidth - table.width, table.contentX - delta))
+                    }
+                }
                 onWidthChanged: forceLayout()
 
                 function naturalWidth(column) {
-                    const padding = (column === 0 ? root.cellPadding : 0) + (column === columns - 1 ? root.cellPadding : 0)
+                    const padding = root.startPadding(column) + root.endPadding(column)
                     const title = root.card ? root.card.headerData(column, Qt.Horizontal) : ""
                     return Math.max(implicitColumnWidth(column), headerMetrics.advanceWidth(title) + padding)
                 }
@@ -110,19 +145,21 @@ Item {
                     return Math.max(own, width - others)
                 }
 
-                delegate: Label {
+                delegate: Item {
                     required property string display
                     required property bool numeric
                     required property bool total
                     required property int column
-                    text: display
-                    font.weight: total ? Font.Bold : Font.Normal
-                    color: Theme.onSurface
-                    verticalAlignment: Text.AlignVCenter
-                    horizontalAlignment: numeric ? Text.AlignRight : Text.AlignLeft
-                    leftPadding: column === (root.mirrored ? table.columns - 1 : 0) ? root.cellPadding : 0
-                    rightPadding: column === (root.mirrored ? 0 : table.columns - 1) ? root.cellPadding : 0
+                    implicitWidth: cellText.implicitWidth + root.startPadding(column) + root.endPadding(column)
+                    implicitHeight: root.rowHeight
                     transform: Scale { origin.x: width / 2; xScale: root.mirrored ? -1 : 1 }
+                    CellText {
+                        id: cellText
+                        text: parent.display
+                        font.weight: parent.total ? Font.Bold : Font.Normal
+                        numeric: parent.numeric
+                        column: parent.column
+                    }
                 }
             }
         }

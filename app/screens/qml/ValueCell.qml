@@ -33,7 +33,8 @@ Item {
             objectName: "cellValue"
             width: parent.width
             horizontalAlignment: Text.AlignLeft
-            text: root.value
+            // A long amount wraps between digit groups, never inside one.
+            text: root.value.replace(/(\d),(?=\d)/g, "$1,\u200B")
             font.pixelSize: Theme.subtitleSize
             font.weight: root.coloured ? Font.Bold : Font.Normal
             color: root.coloured ? root.colour : Theme.onSurface

@@ -104,47 +104,16 @@ Item {
         }
     }
 
-    Drawer {
+    NavigationDrawer {
         id: drawer
         objectName: "navigationDrawer"
-        edge: Tr.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
         width: Math.min(300, home.width * 0.8)
         height: home.height
         interactive: !vm.wide
-        locale: Qt.locale(Tr.language)
-        Overlay.modal: Rectangle { color: Theme.alpha("#000000", 0.32) }
-        background: Rectangle { color: Theme.surfaceContainerLow }
-
-        ListView {
-            id: drawerList
-            anchors.fill: parent
-            anchors.topMargin: 12
-            clip: true
-            model: vm.destinations
-            delegate: ItemDelegate {
-                required property var modelData
-                required property int index
-                objectName: "drawerEntry" + index
-                width: drawerList.width
-                highlighted: index === vm.selectedIndex
-                onClicked: vm.selectDestinationFromDrawer(index)
-                contentItem: Row {
-                    spacing: 16
-                    Icon {
-                        name: modelData.icon
-                        color: highlighted ? Theme.primary : Theme.mutedText
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Label {
-                        text: modelData.label
-                        width: drawerList.width - 24 - 16 - 32
-                        elide: Text.ElideRight
-                        color: highlighted ? Theme.primary : Theme.onSurface
-                        font.weight: highlighted ? Font.DemiBold : Font.Normal
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-            }
-        }
+        title: vm.title
+        iconName: vm.icon
+        model: vm.destinations
+        currentIndex: vm.selectedIndex
+        onActivated: (index) => vm.selectDestinationFromDrawer(index)
     }
 }

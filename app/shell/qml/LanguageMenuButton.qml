@@ -24,9 +24,17 @@ Item {
         Menu {
             id: menu
             objectName: "languageMenu"
-            y: button.height
+            // Below its button, never over it, and scrolling within the window's height.
+            y: button.height + 4
             x: mirrored ? 0 : button.width - width
+            height: Math.min(implicitHeight, root.Window.height - button.mapToItem(null, 0, button.height).y - 16)
             locale: Qt.locale(Tr.language)
+            // Opens on the current language, not where the last look left off.
+            onAboutToShow: {
+                const index = Tr.languageOptions.findIndex(o => o.code === Tr.language)
+                if (contentItem.positionViewAtIndex)
+                    contentItem.positionViewAtIndex(Math.max(0, index), ListView.Contain)
+            }
 
             Instantiator {
                 model: Tr.languageOptions

@@ -19,6 +19,11 @@ Button {
     rightPadding: kind === "text" ? 12 : 24
     topPadding: 8
     bottomPadding: 8
+    // The shape is the whole 48-high button: no inset above or below.
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     font.weight: Font.DemiBold
     hoverEnabled: true
 
@@ -43,11 +48,7 @@ Button {
 
     background: Rectangle {
         implicitWidth: Theme.minimumControlSize
-        implicitHeight: 40
-        // The visible shape is 40 high inside the 48-high touch target.
-        y: (button.height - height) / 2
-        height: Math.min(button.height, 40)
-        width: button.width
+        implicitHeight: Theme.minimumControlSize
         radius: Theme.controlRadius
         color: !button.enabled ? (button.kind === "filled" || button.kind === "tonal" ? Theme.alpha(Theme.onSurface, 0.12) : "transparent")
              : button.kind === "filled" ? Theme.primary
@@ -60,6 +61,17 @@ Button {
             radius: parent.radius
             color: button.contentColor
             opacity: button.pressed ? 0.12 : (button.hovered || button.visualFocus ? 0.08 : 0)
+        }
+        // The keyboard focus ring, 2 px outside the shape.
+        Rectangle {
+            objectName: "focusRing"
+            visible: button.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
         }
     }
 }

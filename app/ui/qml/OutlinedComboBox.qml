@@ -12,6 +12,20 @@ ComboBox {
     implicitHeight: 44
     topInset: 0
     bottomInset: 0
+    // The one body size of every field's text.
+    font.pixelSize: Theme.bodySize
+
+    // A long name ends in an ellipsis instead of being cut mid-glyph.
+    contentItem: Label {
+        leftPadding: box.mirrored ? 0 : 12
+        rightPadding: box.mirrored ? 12 : 0
+        text: box.displayText
+        font: box.font
+        color: Theme.onSurface
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignLeft
+    }
     // Nothing chosen shows an empty box, not the first item.
     displayText: currentIndex >= 0 ? currentText : ""
 
@@ -25,6 +39,12 @@ ComboBox {
         border.color: box.error ? Theme.error : box.activeFocus ? Theme.primary : Theme.outline
     }
 
+    popup.background: Rectangle {
+        color: Theme.surfaceContainer
+        radius: 4
+        border.width: 1
+        border.color: Theme.outlineVariant
+    }
     popup.height: Math.min(popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding,
                            box.maxPopupHeight)
 }

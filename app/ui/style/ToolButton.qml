@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Controls.Material as M
+import Tarnwell
+
+// Icon buttons show a clear ring while they have the keyboard focus.
+M.ToolButton {
+    id: control
+    FocusRing {
+        target: control
+        radius: Math.min(control.width, control.height) / 2
+    }
+}

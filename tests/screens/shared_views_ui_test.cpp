@@ -1,0 +1,233 @@
+// The table card and the date picker with their real QML, offscreen: where the cells' texts
+// sit in both directions, and the picker's month and weekday names in the interface language.
+
+#include "record_screens_fixture.h"
+
+#include "screens/table_card_model.h"
+#include "support/qml_warning_trap.h"
+#include "support/test_util.h"
+#include "ui/translator_bridge.h"
+#include "ui_singletons.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// The Theme and Tr singletons belong to the first engine that reads them: one for the program.
+QQmlEngine &engine()
+{
+    static QQmlEngine *e = [] {
+        uiSingletons();
+        return new QQmlEngine(QCoreApplication::instance());
+    }();
+    return *e;
+}
+
+std::unique_ptr<QQuickWindow> load(const QByteArray &qml)
+{
+    QQmlComponent component(&engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/tests/view.qml")));
+    QObject *object = component.create();
+    EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    EXPECT_NE(window, nullptr);
+    if (!window) {
+        delete object;
+        return {};
+    }
+    window->show();
+    window->requestActivate();
+    processEvents(20);
+    return std::unique_ptr<QQuickWindow>(window);
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> itemsWithText(QQuickItem *root, const QString &text)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->property("text").toString() == text)
+            found.append(child);
+        found.append(itemsWithText(child, text));
+    }
+    return found;
+}
+
+// The drawn text's left and right edge in window coordinates.
+struct Span {
+    double left, right;
+};
+Span textSpan(QQuickItem *text)
+{
+    const double width = text->property("contentWidth").toDouble();
+    const double padLeft = text->property("leftPadding").toDouble();
+    const double padRight = text->property("rightPadding").toDouble();
+    const double inner = text->width() - padLeft - padRight;
+    const int align = text->property("effectiveHorizontalAlignment").toInt();
+    double x = padLeft;
+    if (align == Qt::AlignRight)
+        x += inner - width;
+    else if (align == Qt::AlignHCenter)
+        x += (inner - width) / 2;
+    const QPointF a = text->mapToScene(QPointF(x, 0));
+    const QPointF b = text->mapToScene(QPointF(x + width, 0));
+    return {std::min(a.x(), b.x()), std::max(a.x(), b.x())};
+}
+
+struct SharedViewsTest : ::testing::Test, ScreensFixture {};
+
+class TableCardAlignment : public SharedViewsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TableCardAlignment, NumbersLineUpAtTheEndAndTheFirstColumnKeepsItsPadding)
+{
+    const bool rightToLeft = GetParam();
+    TableData data;
+    // A numeric column between two text columns, the last of which takes the width left over.
+    data.headers = {QStringLiteral("#"), QStringLiteral("Car"), QStringLiteral("Price"), QStringLiteral("Note")};
+    data.rows = {{Value(QStringLiteral("1")), Value(QStringLiteral("Toyota Corolla Altis")), Value(1000000.0),
+                  Value(QStringLiteral("x"))},
+                 {Value(QStringLiteral("2")), Value(QStringLiteral("Alto")), Value(50000.0)}};
+    data.moneyColumns = {2};
+    TableCardModel model(buildTableCard(controller, data));
+    const QString big = formatComputedValue(controller, Value(1000000.0), true);
+    const QString small = formatComputedValue(controller, Value(50000.0), true);
+
+    const QmlWarningTrap trap;
+    auto window = load(QByteArrayLiteral(R"(
+import QtQuick
+import "qrc:/tarnwell/screens/qml"
+Window {
+    width: 900; height: 300
+    property alias card: table.card
+    property bool mirrored: false
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: mirrored
+        LayoutMirroring.childrenInherit: true
+        TableCard { id: table; x: 20; y: 20; width: 600 }
+    }
+}
+)"));
+    ASSERT_TRUE(window);
+    window->setProperty("mirrored", rightToLeft);
+    window->setProperty("card", QVariant::fromValue(static_cast<QObject *>(&model)));
+    // The table makes its cells when the window next renders.
+    QTest::qWait(100);
+
+    const QList<QQuickItem *> bigCells = itemsWithText(window->contentItem(), big);
+    const QList<QQuickItem *> smallCells = itemsWithText(window->contentItem(), small);
+    const QList<QQuickItem *> firstCells = itemsWithText(window->contentItem(), QStringLiteral("1"));
+    const QList<QQuickItem *> carCells = itemsWithText(window->contentItem(), QStringLiteral("Alto"));
+    const QList<QQuickItem *> longCarCells = itemsWithText(window->contentItem(), QStringLiteral("Toyota Corolla Altis"));
+    ASSERT_EQ(bigCells.size(), 1);
+    ASSERT_EQ(smallCells.size(), 1);
+    ASSERT_EQ(firstCells.size(), 1);
+    ASSERT_EQ(carCells.size(), 1);
+    ASSERT_EQ(longCarCells.size(), 1);
+    const Span b = textSpan(bigCells.first());
+    const Span s = textSpan(smallCells.first());
+    const Span c = textSpan(carCells.first());
+    const Span lc = textSpan(longCarCells.first());
+    const Span first = textSpan(firstCells.first());
+    const double cardLeft = 20, cardRight = 620;
+    if (!rightToLeft) {
+        EXPECT_NEAR(b.right, s.right, 0.5) << "numbers end at one x";
+        EXPECT_LT(b.left, s.left - 5);
+        EXPECT_NEAR(c.left, lc.left, 0.5) << "texts start at one x";
+        EXPECT_GE(first.left, cardLeft + 15.5);
+        EXPECT_GT(b.left, lc.right) << "the price column follows the car column";
+    } else {
+        EXPECT_NEAR(b.left, s.left, 0.5) << "numbers end at one x, on the left";
+        EXPECT_GT(b.right, s.right + 5);
+        EXPECT_NEAR(c.right, lc.right, 0.5) << "texts start at one x, on the right";
+        EXPECT_LE(first.right, cardRight - 15.5) << "the first column keeps its padding from the edge";
+        EXPECT_LT(b.right, lc.left) << "the price column lies left of the car column";
+    }
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TableCardAlignment, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "RightToLeft" : "LeftToRight"; });
+
+TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
+{
+    const QmlWarningTrap trap;
+    TranslatorBridge *tr = uiSingletons().translator;
+    const QString before = tr->language();
+    struct Case {
+        const char *language;
+        QString monthTitle;
+        QStringList weekdays; // from the locale's first day of the week
+    };
+    const QStringList german = {QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi"), QStringLiteral("Do"),
+                                QStringLiteral("Fr"), QStringLiteral("Sa"), QStringLiteral("So")};
+    const QStringList english = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                                 QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+    for (const Case &c : {Case{"de", QStringLiteral("März 2025"), german},
+                          Case{"en", QStringLiteral("March 2025"), english}}) {
+        tr->setLanguage(QString::fromLatin1(c.language));
+        processEvents(10);
+        auto window = load(QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import "qrc:/tarnwell/screens/qml"
+ApplicationWindow {
+    id: win
+    width: 600; height: 600
+    property alias picker: picker
+    property string picked
+    // Calendar dates arrive from C++ as the start of their day in UTC.
+    DatePickerDialog {
+        id: picker
+        firstDate: new Date(Date.UTC(1950, 0, 1))
+        lastDate: new Date(Date.UTC(2100, 0, 1))
+        initialDate: new Date(Date.UTC(2025, 2, 14))
+        hasChosenDate: true
+        onPicked: (year, month, day) => win.picked = year + "-" + (month + 1) + "-" + day
+    }
+}
+)"));
+        ASSERT_TRUE(window);
+        auto *picker = window->property("picker").value<QObject *>();
+        ASSERT_NE(picker, nullptr);
+        QMetaObject::invokeMethod(picker, "open");
+        processEvents(20);
+        QQuickItem *overlay = window->contentItem(); // the popups' overlay is one of its children
+        auto *title = itemNamed(overlay, QStringLiteral("datePickerTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(), c.monthTitle) << c.language;
+        QStringList weekdays;
+        for (int i = 0; i < 7; ++i)
+            if (auto *day = itemNamed(overlay, QStringLiteral("weekday%1").arg(i)))
+                weekdays.append(day->property("text").toString());
+        EXPECT_EQ(weekdays, c.weekdays) << c.language;
+        // The keyboard: a day on, a week down, Enter picks it, whatever the time zone.
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        QTest::keyClick(window.get(), Qt::Key_Down);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        processEvents(10);
+        EXPECT_EQ(window->property("picked").toString(), u"2025-3-22") << c.language;
+        EXPECT_FALSE(picker->property("opened").toBool()) << "a picked day closes the picker";
+    }
+    tr->setLanguage(before);
+    processEvents(10);
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
+}
+} // namespace
