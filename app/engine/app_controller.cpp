@@ -18,7 +18,13 @@ DocumentWriteQueue &AppController::writeQueue()
     return *m_writeQueue;
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // A write still on a worker would come back to a queue that is gone: a controller
+    // that goes (the program's at exit, a test's) lets its writes finish first.
+    if (m_writeQueue && m_writeQueue->isBusy())
+        m_writeQueue->waitUntilIdle(std::chrono::seconds(10));
+}
 
 void initAppController(AppController *controller, const AppDefinition &definition)
 {

@@ -1,5 +1,6 @@
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
+#include "store/document_write_queue.h"
 #include "model/async.h"
 #include "model/clock.h"
 #include "shell/sample_data_runner.h"
@@ -30,6 +31,7 @@ protected:
     void TearDown() override
     {
         runner.reset();
+        controller->writeQueue().waitUntilIdle(std::chrono::seconds(10));
         controller.reset();
         dataRoot.reset();
     }
