@@ -1,9 +1,12 @@
 #include "dealership/dealership_definition.h"
 
+#include "dealership/actions.h"
 #include "dealership/computed_columns.h"
+#include "dealership/dashboard.h"
 #include "dealership/dealership_keys.h"
 #include "dealership/installments.h"
 #include "dealership/reminders.h"
+#include "dealership/reports.h"
 #include "dealership/statuses.h"
 
 using namespace Qt::StringLiterals;
@@ -70,6 +73,7 @@ CollectionDefinition cars()
             },
         .titleField = CarField::title,
         .computedColumns = carColumns(),
+        .actions = carActions(),
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(carBadge(r, s)); },
         .showInNavigation = true,
     };
@@ -162,6 +166,7 @@ CollectionDefinition deals()
         .numberPrefix = u"DL-"_s,
         .computedColumns = dealColumns(),
         .detailSections = {{.title = u"Installment plan"_s, .build = installmentPlanSection}},
+        .actions = dealActions(),
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(dealBadge(r, s)); },
         .showInNavigation = true,
         .parentField = DealField::car,
@@ -290,6 +295,9 @@ AppDefinition buildDealershipDefinition()
                        u"per car and a lead book with follow-ups."_s,
         .icon = u"directions_car"_s,
         .collections = {cars(), costs(), deals(), payments(), customers(), leads()},
+        .dashboardTiles = dealershipTiles(),
+        .dashboardLists = dealershipLists(),
+        .reports = dealershipReports(),
         .defaultCurrency = u"Rs"_s,
     };
 }
