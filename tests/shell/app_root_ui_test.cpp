@@ -70,7 +70,7 @@ TEST_F(AppRootUi, LoadingViewThenHomeScreenForGood)
     EXPECT_EQ(find(u"loadingView"_qs), nullptr);
     EXPECT_TRUE(isShown(find(u"homeScreen"_qs)));
     EXPECT_EQ(find(u"headerTitle"_qs)->property("text").toString(), u"Tarnwell"_qs);
-    EXPECT_TRUE(isShown(find(u"placeholderPage"_qs))); // the dashboard, for now
+    EXPECT_TRUE(isShown(find(u"dashboardScreen"_qs)));
 
     // A later notification never brings the loading view back.
     env.controller->loaded = false;
@@ -123,7 +123,7 @@ TEST_F(AppRootUi, DrawerClosesBeforeThePageChanges)
     EXPECT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }));
     settle();
     EXPECT_EQ(vm->property("selectedIndex").toInt(), 4);
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Reports"_qs);
+    EXPECT_TRUE(isShown(find(u"reportsScreen"_qs)));
 }
 
 TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
@@ -184,21 +184,21 @@ TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
 TEST_F(AppRootUi, TextsFollowTheLanguage)
 {
     const TranslateHookScope german([this](const QString &key, const TranslationParams &params) {
-        if (env.ui.translator->language() == u"de"_qs && key == u"Reports"_qs)
-            return u"Berichte"_qs;
+        if (env.ui.translator->language() == u"de"_qs && key == u"Settings"_qs)
+            return u"Einstellungen"_qs;
         return translateWithTable(key, params);
     });
     view = showAppRoot(1280, 720);
     finishLoading();
     auto *vm = find(u"homeViewModel"_qs);
-    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 4));
+    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 5));
     settle();
     auto *placeholder = find(u"placeholderPage"_qs);
-    EXPECT_EQ(placeholder->property("title").toString(), u"Reports"_qs);
+    EXPECT_EQ(placeholder->property("title").toString(), u"Settings"_qs);
 
     env.ui.translator->setLanguage(u"de"_qs);
     settle();
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Berichte"_qs);
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Einstellungen"_qs);
     // The page itself was kept: the selection did not change.
     EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
 }
