@@ -17,6 +17,9 @@ Page {
     readonly property int headerHeight: 42
     readonly property int rowHeight: 38
     readonly property int cellPadding: 16
+    // TableView lays its columns out left to right only: right to left, the table is drawn
+    // flipped and each cell flipped back, so the first column is on the right.
+    readonly property bool flipped: LayoutMirroring.enabled
 
     background: Rectangle { color: Theme.pageBackground }
 
@@ -95,6 +98,7 @@ Page {
             widths.push(Math.ceil(w) + 2)
         }
         columnWidths = widths
+        tableView.forceLayout()
     }
     Component.onCompleted: measureColumns()
 
@@ -112,68 +116,76 @@ Page {
                          root.height - description.height - 4 - 16 - 20)
         padding: 0
 
-        HorizontalHeaderView {
-            id: headerView
-            objectName: "reportTableHeader"
-            y: 4
-            width: parent.width
-            height: root.headerHeight
-            syncView: tableView
-            clip: true
-            interactive: false
-            rowHeightProvider: function(row) { return root.headerHeight }
-            delegate: Label {
-                required property string display
-                required property int column
-                text: display
-                font.weight: Font.Bold
-                color: Theme.onSurface
-                verticalAlignment: Text.AlignVCenter
-                horizontalAlignment: root.table.isNumericColumn(column) ? Text.AlignRight : Text.AlignLeft
-                leftPadding: column === 0 ? root.cellPadding : 0
-                rightPadding: column === tableView.columns - 1 ? root.cellPadding : 0
-            }
-        }
+        Item {
+            id: body
+            anchors.fill: parent
+            transform: Scale { origin.x: body.width / 2; xScale: root.flipped ? -1 : 1 }
 
-        TableView {
-            id: tableView
-            objectName: "reportTable"
-            y: headerView.y + headerView.height
-            width: parent.width
-            height: parent.height - y - 4
-            model: root.hasRows ? root.table : null
-            columnSpacing: 24
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            ScrollBar.horizontal: ScrollBar { policy: tableView.contentWidth > tableView.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-            onWidthChanged: forceLayout()
-            rowHeightProvider: function(row) { return root.rowHeight }
-            function ownWidth(column) {
-                const padding = (column === 0 ? root.cellPadding : 0) + (column === columns - 1 ? root.cellPadding : 0)
-                return (root.columnWidths[column] || 0) + padding
+            HorizontalHeaderView {
+                id: headerView
+                objectName: "reportTableHeader"
+                y: 4
+                width: parent.width
+                height: root.headerHeight
+                syncView: tableView
+                clip: true
+                interactive: false
+                rowHeightProvider: function(row) { return root.headerHeight }
+                delegate: Label {
+                    required property string display
+                    required property int column
+                    text: display
+                    font.weight: Font.Bold
+                    color: Theme.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: root.table.isNumericColumn(column) ? Text.AlignRight : Text.AlignLeft
+                    leftPadding: column === (root.flipped ? tableView.columns - 1 : 0) ? root.cellPadding : 0
+                    rightPadding: column === (root.flipped ? 0 : tableView.columns - 1) ? root.cellPadding : 0
+                    transform: Scale { origin.x: width / 2; xScale: root.flipped ? -1 : 1 }
+                }
             }
-            columnWidthProvider: function(column) {
-                if (column !== columns - 1)
-                    return ownWidth(column)
-                let others = columnSpacing * (columns - 1)
-                for (let c = 0; c < columns - 1; ++c)
-                    others += ownWidth(c)
-                return Math.max(ownWidth(column), width - others)
-            }
-            delegate: Label {
-                required property string display
-                required property bool numeric
-                required property bool total
-                required property int column
-                text: display
-                font.weight: total ? Font.Bold : Font.Normal
-                color: Theme.onSurface
-                verticalAlignment: Text.AlignVCenter
-                horizontalAlignment: numeric ? Text.AlignRight : Text.AlignLeft
-                leftPadding: column === 0 ? root.cellPadding : 0
-                rightPadding: column === tableView.columns - 1 ? root.cellPadding : 0
-                elide: Text.ElideNone
+
+            TableView {
+                id: tableView
+                objectName: "reportTable"
+                y: headerView.y + headerView.height
+                width: parent.width
+                height: parent.height - y - 4
+                model: root.hasRows ? root.table : null
+                columnSpacing: 24
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.horizontal: ScrollBar { policy: tableView.contentWidth > tableView.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                onWidthChanged: forceLayout()
+                rowHeightProvider: function(row) { return root.rowHeight }
+                function ownWidth(column) {
+                    const padding = (column === 0 ? root.cellPadding : 0) + (column === columns - 1 ? root.cellPadding : 0)
+                    return (root.columnWidths[column] || 0) + padding
+                }
+                columnWidthProvider: function(column) {
+                    if (column !== columns - 1)
+                        return ownWidth(column)
+                    let others = columnSpacing * (columns - 1)
+                    for (let c = 0; c < columns - 1; ++c)
+                        others += ownWidth(c)
+                    return Math.max(ownWidth(column), width - others)
+                }
+                delegate: Label {
+                    required property string display
+                    required property bool numeric
+                    required property bool total
+                    required property int column
+                    text: display
+                    font.weight: total ? Font.Bold : Font.Normal
+                    color: Theme.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: numeric ? Text.AlignRight : Text.AlignLeft
+                    leftPadding: column === (root.flipped ? tableView.columns - 1 : 0) ? root.cellPadding : 0
+                    rightPadding: column === (root.flipped ? 0 : tableView.columns - 1) ? root.cellPadding : 0
+                    transform: Scale { origin.x: width / 2; xScale: root.flipped ? -1 : 1 }
+                    elide: Text.ElideNone
+                }
             }
         }
     }
