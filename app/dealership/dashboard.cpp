@@ -2,6 +2,7 @@
 
 #include "dealership/colours.h"
 #include "dealership/dealership_keys.h"
+#include "dealership/derived_index.h"
 #include "dealership/derived_values.h"
 #include "model/accessors.h"
 #include "text/value_formatter.h"
@@ -28,6 +29,73 @@ bool isThisMonth(const Record &deal, QDate today)
     const std::optional<QDate> date = dateValue(deal, DealField::date);
     return date && isSameMonth(*date, today);
 }
+
+// Every figure and list of the dashboard, from one pass over the cars, the deals and the
+// leads: the screen asks for all of them at each rebuild, and each lookup into the derived
+// index costs a cache miss or more, so they are made once per state of the store.
+struct DashboardFigures {
+    quint64 uid = 0;
+    quint64 generation = 0;
+    QDate today;
+    qint64 carsOnHand = 0;
+    double stockValue = 0;
+    qint64 soldThisMonth = 0;
+    double profitThisMonth = 0;
+    double balancesDue = 0;
+    QList<Record> followUps;
+    QList<Record> slowStock;
+    QList<Record> balancesToCollect;
+};
+
+void computeFigures(DashboardFigures &f, const RecordStore &store, QDate today)
+{
+    f = DashboardFigures{store.uid(), store.generation(), today};
+    DerivedIndex &index = DerivedIndex::of(store);
+    for (const Record &car : rowsOf(store, CollectionKey::cars)) {
+        // isCarOnHand and carStatus with one lookup.
+        const auto *deals = index.activeDealsOfCar(car.id);
+        if (deals && !deals->isEmpty())
+            continue;
+        ++f.carsOnHand;
+        if (textValue(car, CarField::source) == CarSource::consignment)
+            continue;
+        f.stockValue += numberValue(car, CarField::cost) + index.refurbCostOfCar(car.id);
+        // daysInStock, with today read once.
+        const std::optional<QDate> bought = dateValue(car, CarField::bought);
+        if (bought && bought->daysTo(today) > 60)
+            f.slowStock.append(car);
+    }
+    for (const Record &deal : rowsOf(store, CollectionKey::deals)) {
+        if (!isActiveDeal(deal))
+            continue;
+        const double balance = dealBalance(deal, store);
+        f.balancesDue += balance;
+        if (balance > 0.5)
+            f.balancesToCollect.append(deal);
+        if (isThisMonth(deal, today)) {
+            ++f.soldThisMonth;
+            f.profitThisMonth += dealProfit(deal, store);
+        }
+    }
+    for (const Record &lead : rowsOf(store, CollectionKey::leads)) {
+        const QString stage = textValue(lead, LeadField::status);
+        if (stage == LeadStage::won || stage == LeadStage::lost)
+            continue;
+        const std::optional<QDate> followUp = dateValue(lead, LeadField::followUp);
+        if (followUp && *followUp <= today)
+            f.followUps.append(lead);
+    }
+}
+
+// Made again whenever the store, or the day, is not the one they were made for.
+const DashboardFigures &figuresOf(const RecordStore &store)
+{
+    thread_local DashboardFigures figures;
+    const QDate today = todayDate();
+    if (figures.uid != store.uid() || figures.generation != store.generation() || figures.today != today)
+        computeFigures(figures, store, today);
+    return figures;
+}
 } // namespace
 
 bool isDealThisMonth(const Record &deal)
@@ -37,82 +105,42 @@ bool isDealThisMonth(const Record &deal)
 
 QString carsInStockTile(const RecordStore &store, const ValueFormatter &)
 {
-    qint64 count = 0;
-    for (const Record &car : rowsOf(store, CollectionKey::cars))
-        if (isCarOnHand(car, store))
-            ++count;
-    return QString::number(count);
+    return QString::number(figuresOf(store).carsOnHand);
 }
 
 QString stockValueTile(const RecordStore &store, const ValueFormatter &formatter)
 {
-    double sum = 0;
-    for (const Record &car : rowsOf(store, CollectionKey::cars))
-        if (carStatus(car, store) == CarState::inStock)
-            sum += carTotalCost(car, store);
-    return formatMoney(formatter, sum);
+    return formatMoney(formatter, figuresOf(store).stockValue);
 }
 
 QString soldThisMonthTile(const RecordStore &store, const ValueFormatter &)
 {
-    const QDate today = todayDate();
-    qint64 count = 0;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals))
-        if (isThisMonth(deal, today))
-            ++count;
-    return QString::number(count);
+    return QString::number(figuresOf(store).soldThisMonth);
 }
 
 QString profitThisMonthTile(const RecordStore &store, const ValueFormatter &formatter)
 {
-    const QDate today = todayDate();
-    double sum = 0;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals))
-        if (isThisMonth(deal, today))
-            sum += dealProfit(deal, store);
-    return formatMoney(formatter, sum);
+    return formatMoney(formatter, figuresOf(store).profitThisMonth);
 }
 
 QString balancesDueTile(const RecordStore &store, const ValueFormatter &formatter)
 {
-    double sum = 0;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals))
-        if (isActiveDeal(deal))
-            sum += dealBalance(deal, store);
-    return formatMoney(formatter, sum);
+    return formatMoney(formatter, figuresOf(store).balancesDue);
 }
 
 QList<Record> followUpsDueList(const RecordStore &store)
 {
-    const QDate today = todayDate();
-    QList<Record> out;
-    for (const Record &lead : rowsOf(store, CollectionKey::leads)) {
-        const QString stage = textValue(lead, LeadField::status);
-        if (stage == LeadStage::won || stage == LeadStage::lost)
-            continue;
-        const std::optional<QDate> followUp = dateValue(lead, LeadField::followUp);
-        if (followUp && *followUp <= today)
-            out.append(lead);
-    }
-    return out;
+    return figuresOf(store).followUps;
 }
 
 QList<Record> slowStockList(const RecordStore &store)
 {
-    QList<Record> out;
-    for (const Record &car : rowsOf(store, CollectionKey::cars))
-        if (carStatus(car, store) == CarState::inStock && daysInStock(car) > 60)
-            out.append(car);
-    return out;
+    return figuresOf(store).slowStock;
 }
 
 QList<Record> balancesToCollectList(const RecordStore &store)
 {
-    QList<Record> out;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals))
-        if (isActiveDeal(deal) && dealBalance(deal, store) > 0.5)
-            out.append(deal);
-    return out;
+    return figuresOf(store).balancesToCollect;
 }
 
 std::vector<DashboardTileDefinition> dealershipTiles()

@@ -78,7 +78,12 @@ TableData profitPerCarReport(const RecordStore &store)
         const double p = numberValue(deal, DealField::price);
         const double c = car ? carTotalCost(*car, store) : 0;
         const double f = numberValue(deal, DealField::agentFee);
-        const double pr = dealProfit(deal, store);
+        // dealProfit, with the car and its cost already at hand.
+        const double pr = !car ? 0
+                               : (textValue(*car, CarField::source) == CarSource::consignment
+                                      ? numberValue(*car, CarField::commission)
+                                      : p - c)
+                - f;
         price += p;
         cost += c;
         fee += f;
