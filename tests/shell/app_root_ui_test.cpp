@@ -263,3 +263,33 @@ TEST_F(AppRootUi, ADocumentThatCouldNotBeReadIsNamedOnTheHomeScreen)
     env.controller->dataFolder.keptFiles.clear();
     env.controller->notify();
 }
+
+namespace {
+// The dashboard's welcome block stays only while every collection is empty; its button
+// goes to the first collection.
+TEST_F(AppRootUi, DashboardWelcomeUntilTheFirstRecord)
+{
+    if (!env.controller->store)
+        env.controller->store = std::make_unique<RecordStore>();
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    ASSERT_TRUE(isShown(find(u"dashboardScreen"_qs)));
+    EXPECT_TRUE(isShown(find(u"welcomeBlock"_qs)));
+    EXPECT_FALSE(isShown(find(u"tileGrid"_qs))) << "a definition without tiles shows no grid";
+
+    QMetaObject::invokeMethod(find(u"startOwnRecordsButton"_qs), "clicked");
+    settle();
+    EXPECT_EQ(find(u"homeViewModel"_qs)->property("selectedIndex").toInt(), 1);
+
+    const Record car(u"cars"_qs, u"c1"_qs, {{u"make"_qs, u"Kia"_qs}});
+    env.controller->store->putRecord(car);
+    env.controller->notify();
+    QMetaObject::invokeMethod(find(u"homeViewModel"_qs), "selectDestination", Q_ARG(int, 0));
+    settle();
+    EXPECT_FALSE(isShown(find(u"welcomeBlock"_qs)));
+    env.controller->store->removeRecord(car);
+    env.controller->notify();
+    settle();
+    EXPECT_TRUE(isShown(find(u"welcomeBlock"_qs)));
+}
+} // namespace

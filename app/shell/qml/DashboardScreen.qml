@@ -51,12 +51,22 @@ Item {
                     title: vm.welcomeTitle
                     message: vm.welcomeMessage
                 }
+                // Centred as one row while it fits; each further button joins this Flow.
                 Flow {
                     id: welcomeButtons
                     objectName: "welcomeButtons"
                     spacing: 12
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width, startButton.implicitWidth)
+                    readonly property real rowWidth: {
+                        let w = 0, n = 0
+                        for (let i = 0; i < children.length; ++i)
+                            if (children[i].visible) {
+                                w += children[i].implicitWidth
+                                ++n
+                            }
+                        return w + spacing * Math.max(0, n - 1)
+                    }
+                    width: Math.min(parent.width, rowWidth)
                     AppButton {
                         id: startButton
                         objectName: "startOwnRecordsButton"
