@@ -309,6 +309,11 @@ int main(int argc, char **argv)
             shoot(QStringLiteral("report-profit-") + mode, 1280, 720, dark, QStringLiteral("en"), true, profitReport);
         }
         shoot(QStringLiteral("dashboard-narrow-light"), 700, 1100, false, QStringLiteral("en"), true);
+        // The actions: "Add cost" and "Sell this car" on a car in stock; both deal actions on a booked deal.
+        shoot(QStringLiteral("actions-car-in-stock-light"), 1280, 720, false, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-1")); });
+        shoot(QStringLiteral("actions-booked-deal-dark"), 1280, 720, true, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-1")); });
         shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
         controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
     }
