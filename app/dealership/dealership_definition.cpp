@@ -1,10 +1,13 @@
 #include "dealership/dealership_definition.h"
 
+#include "dealership/actions.h"
 #include "dealership/computed_columns.h"
+#include "dealership/dashboard.h"
 #include "dealership/dealership_documents.h"
 #include "dealership/dealership_keys.h"
 #include "dealership/installments.h"
 #include "dealership/reminders.h"
+#include "dealership/reports.h"
 #include "dealership/sample_data.h"
 #include "dealership/statuses.h"
 
@@ -77,6 +80,7 @@ CollectionDefinition cars()
             },
         .titleField = CarField::title,
         .computedColumns = carColumns(),
+        .actions = carActions(),
         .documents = {document(u"Car spec sheet"_s, buildCarSpecSheet)},
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(carBadge(r, s)); },
         .showInNavigation = true,
@@ -170,6 +174,7 @@ CollectionDefinition deals()
         .numberPrefix = u"DL-"_s,
         .computedColumns = dealColumns(),
         .detailSections = {{.title = u"Installment plan"_s, .build = installmentPlanSection}},
+        .actions = dealActions(),
         .documents = {document(u"Sale invoice"_s, buildSaleInvoice), document(u"Delivery letter"_s, buildDeliveryLetter)},
         .badge = [](const Record &r, const RecordStore &s) { return std::optional<BadgeSpec>(dealBadge(r, s)); },
         .showInNavigation = true,
@@ -300,6 +305,9 @@ AppDefinition buildDealershipDefinition()
                        u"per car and a lead book with follow-ups."_s,
         .icon = u"directions_car"_s,
         .collections = {cars(), costs(), deals(), payments(), customers(), leads()},
+        .dashboardTiles = dealershipTiles(),
+        .dashboardLists = dealershipLists(),
+        .reports = dealershipReports(),
         .sampleData = loadSampleData,
         .defaultCurrency = u"Rs"_s,
     };

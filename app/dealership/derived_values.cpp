@@ -8,7 +8,9 @@ using namespace Qt::StringLiterals;
 
 bool isActiveDeal(const Record &deal)
 {
-    return textValue(deal, DealField::status) != DealStatus::cancelled;
+    // Only a text can read "Cancelled": no copy of the text is made for the question.
+    const Value *status = deal.values.find(DealField::status);
+    return !status || status->textView() != DealStatus::cancelled;
 }
 
 QList<Record> activeDealsOfCar(const Record &car, const RecordStore &store)

@@ -66,11 +66,33 @@ struct DetailSectionDefinition {
     std::function<TableData(const Record &, const RecordStore &)> build;
 };
 
+// What an action handler asks of a form page.
+struct ActionFormRequest {
+    QString title;
+    std::vector<FieldDefinition> fields;
+    QString saveLabel;
+    Values initialValues;
+};
+
+// What an action may ask of the screen that runs it. The screen fills every member from its
+// services; an empty member does nothing (no form counts as cancelled).
+struct ActionScreen {
+    // Opens a form page; completes with the submitted values, or nothing when cancelled.
+    std::function<QCoro::Task<std::optional<Values>>(ActionFormRequest)> showForm;
+    // Hands a built document to the print flow.
+    std::function<QCoro::Task<>(std::shared_ptr<PrintableDocument>)> print;
+    // A short notice on the screen while it is shown.
+    std::function<void(const QString &)> showNotice;
+    // Whether the screen that ran the action is still open.
+    std::function<bool()> isOpen;
+};
+
 // What an action's run receives.
 struct ActionContext {
     QObject *context = nullptr; // the detail screen's UI context
     AppController *controller = nullptr;
     Record record;
+    ActionScreen screen;
 };
 
 struct ActionDefinition {

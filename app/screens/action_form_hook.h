@@ -10,14 +10,6 @@
 
 class QObject;
 
-// What an action handler asks of a form page.
-struct ActionFormRequest {
-    QString title;
-    std::vector<FieldDefinition> fields;
-    QString saveLabel;
-    Values initialValues;
-};
-
 // Opens a form page and completes with the submitted values, or nothing when cancelled.
 using ActionFormHook = std::function<QCoro::Task<std::optional<Values>>(QObject *context, ActionFormRequest request)>;
 

@@ -62,6 +62,26 @@ QString rowSummary(const AppController &controller, const CollectionDefinition &
                          + formatComputedValue(controller, col.compute(r, *controller.store), col.isMoney));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
+
+// The frames below hold the hook they call until it completes.
+QCoro::Task<std::optional<Values>> openActionForm(ActionFormHook hook, QObject *context, ActionFormRequest request)
+{
+    if (!hook) {
+        qCWarning(lcScreens) << "No action form installed";
+        co_return std::nullopt;
+    }
+    co_return co_await hook(context, std::move(request));
+}
+
+QCoro::Task<> printThrough(PrintDocumentFunction print, AppController *controller,
+                           std::shared_ptr<PrintableDocument> document)
+{
+    if (!print) {
+        qCWarning(lcScreens) << "No print flow installed";
+        co_return;
+    }
+    co_await print(controller, std::move(document));
+}
 } // namespace
 
 bool isActionShown(const ActionDefinition &action, const Record &record, const RecordStore &store)
@@ -362,7 +382,19 @@ QCoro::Task<> RecordDetailModel::runRecordAction(int actionIndex)
         co_return;
     QPointer<RecordDetailModel> self(this);
     const ActionDefinition &action = m_collection->actions[actionIndex];
-    ActionContext context{this, controller(), *m_record};
+    ActionScreen screen;
+    screen.showForm = [self](ActionFormRequest request) {
+        return openActionForm(screenServices().actionForm, self.data(), std::move(request));
+    };
+    screen.print = [c = controller()](std::shared_ptr<PrintableDocument> document) {
+        return printThrough(screenServices().printDocument, c, std::move(document));
+    };
+    screen.showNotice = [self](const QString &text) {
+        if (self)
+            self->showMessage(text);
+    };
+    screen.isOpen = [self] { return self && self->isShown(); };
+    ActionContext context{this, controller(), *m_record, std::move(screen)};
     QString failure;
     try {
         co_await action.run(std::move(context));

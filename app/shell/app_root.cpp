@@ -5,7 +5,9 @@
 
 #include "model/definitions.h"
 #include "engine/app_controller.h"
+#include "shell/dashboard_model.h"
 #include "shell/home_view_model.h"
+#include "shell/report_models.h"
 #include "shell/sample_data_runner.h"
 #include "shell/update_button_model.h"
 
@@ -20,6 +22,12 @@ void registerShellQml(AppController *controller, QuickPageHost *pages)
 {
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
     qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
+    qmlRegisterType<DashboardModel>("Tarnwell", 1, 0, "DashboardModel");
+    qmlRegisterType<ReportsModel>("Tarnwell", 1, 0, "ReportsModel");
+    qmlRegisterUncreatableType<ReportScreenModel>("Tarnwell", 1, 0, "ReportScreenModel",
+                                                  QStringLiteral("Made by the reports screen"));
+    qmlRegisterUncreatableType<ReportTableModel>("Tarnwell", 1, 0, "ReportTableModel",
+                                                 QStringLiteral("Made by the report screen"));
     qmlRegisterType<UpdateButtonModel>("Tarnwell", 1, 0, "UpdateButtonModel");
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "SampleData", new SampleDataRunner(controller, controller));
     // The pages the home screen shows.

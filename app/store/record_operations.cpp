@@ -77,6 +77,16 @@ QCoro::Task<Record> saveRecord(AppController *controller, Record &record)
     co_return saved;
 }
 
+Record insertRecord(RecordStore &store, const QString &collection, const Values &values,
+                    const std::optional<QString> &numberPrefix)
+{
+    Record record(collection, newRecordId(store), values);
+    if (numberPrefix && textValue(record, u"number").isEmpty())
+        record.set(QStringLiteral("number"), nextNumber(store, collection, *numberPrefix));
+    store.putRecord(record);
+    return record;
+}
+
 QCoro::Task<> deleteRecord(AppController *controller, Record record)
 {
     const AppDefinition &definition = *controller->definition;
@@ -98,16 +108,6 @@ QCoro::Task<> deleteRecord(AppController *controller, Record record)
             store.removeRecord(child);
     store.removeRecord(record);
     co_await persist(controller);
-}
-
-Record insertRecord(RecordStore &store, const QString &collectionKey, const Values &values,
-                    const std::optional<QString> &numberPrefix)
-{
-    Record record(collectionKey, newRecordId(store), values);
-    if (numberPrefix && textValue(record, u"number").isEmpty())
-        record.set(QStringLiteral("number"), nextNumber(store, collectionKey, *numberPrefix));
-    store.putRecord(record);
-    return record;
 }
 
 QCoro::Task<> addSampleData(AppController *controller)

@@ -17,6 +17,12 @@ class RecordStore;
 // fails) and not touched afterwards; the saved record is returned.
 QCoro::Task<Record> saveRecord(AppController *controller, Record &record);
 
+// Adds a record with a new id and a copy of the values, without the checks of saveRecord.
+// With a prefix, a record without a number gets the collection's next one (the counter
+// saveRecord draws on). Marks the collection changed; neither persists nor notifies.
+Record insertRecord(RecordStore &store, const QString &collection, const Values &values,
+                    const std::optional<QString> &numberPrefix = std::nullopt);
+
 // Refuses with UserError while records outside the record's own children refer to it or
 // to one of its descendants; otherwise removes it with its child records at every depth
 // and persists.
@@ -30,8 +36,3 @@ QCoro::Task<> persist(AppController *controller);
 // Inserts the app definition's sample records and writes every collection.
 QCoro::Task<> addSampleData(AppController *controller);
 
-// Adds a record without the checks of saveRecord: a new id, a copy of the values and, with
-// a prefix, the collection's next number when the values carry none. Marks the collection
-// changed; neither persists nor notifies.
-Record insertRecord(RecordStore &store, const QString &collectionKey, const Values &values,
-                    const std::optional<QString> &numberPrefix = std::nullopt);

@@ -7,6 +7,7 @@
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "model/async.h"
+#include "model/printable_document.h"
 #include "support/test_util.h"
 #include "text/translate.h"
 
@@ -377,6 +378,53 @@ TEST_F(DetailTest, PrintFailureBecomesASnackbar)
     // The screen goes on working.
     runTask(detail->printRecordDocument(0));
     EXPECT_EQ(host.snackbars.size(), 2);
+}
+
+// An action that asks for a form, then prints and leaves a notice, as the dealership's do.
+QCoro::Task<> formThenPrintAction(ActionContext context)
+{
+    ActionFormRequest request{QStringLiteral("Receive payment"), {}, QStringLiteral("Save"), {}};
+    const std::optional<Values> values = co_await context.screen.showForm(std::move(request));
+    if (!values)
+        co_return;
+    if (context.screen.isOpen())
+        co_await context.screen.print(std::make_shared<PrintableDocument>());
+    context.screen.showNotice(QStringLiteral("Done"));
+}
+
+// The screen services the detail screen hands its actions: the installed form and print flow.
+TEST_F(DetailTest, ActionsReachTheInstalledFormAndPrintFlow)
+{
+    QStringList forms;
+    int prints = 0;
+    ScreenServices fakes = screenServices();
+    fakes.actionForm = [&](QObject *context, ActionFormRequest request) -> QCoro::Task<std::optional<Values>> {
+        forms.append(request.title + (context ? QStringLiteral(" on a screen") : QString()));
+        co_return Values{{QStringLiteral("amount"), 1.0}};
+    };
+    fakes.printDocument = [&](AppController *, std::shared_ptr<PrintableDocument>) -> QCoro::Task<> {
+        ++prints;
+        co_return;
+    };
+    ScreenServicesScope scope(fakes);
+    definition.collections[1].actions = {ActionDefinition{QStringLiteral("Pay"), QStringLiteral("payments"),
+                                                          formThenPrintAction, {}}};
+    RecordDetailModel *detail = open(car);
+    runTask(detail->runRecordAction(0));
+    EXPECT_EQ(forms, QStringList{QStringLiteral("Receive payment on a screen")});
+    EXPECT_EQ(prints, 1);
+    ASSERT_EQ(host.snackbars.size(), 1);
+    EXPECT_EQ(host.snackbars[0].first, QStringLiteral("Done"));
+
+    // Closed while the form was open: nothing is printed and no notice is shown.
+    fakes.actionForm = [detail](QObject *, ActionFormRequest) -> QCoro::Task<std::optional<Values>> {
+        detail->markClosed();
+        co_return Values{};
+    };
+    ScreenServicesScope closing(fakes);
+    runTask(detail->runRecordAction(0));
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(host.snackbars.size(), 1);
 }
 
 TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)

@@ -15,6 +15,8 @@
 #include "platform/system_appearance.h"
 #include "engine/app_controller.h"
 #include "shell/app_root.h"
+#include "shell/report_models.h"
+#include "model/clock.h"
 #include "text/language.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_setup.h"
@@ -417,6 +419,39 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
     shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("navigationDrawer")));
+    // The dashboard, empty and with the stock, and a report, on a fixed day of the stock's month.
+    {
+        const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 10), QTime(10, 0))));
+        std::unique_ptr<RecordStore> full = std::move(controller->store);
+        controller->store = std::make_unique<RecordStore>();
+        controller->store->reset();
+        for (const bool dark : {false, true})
+            shoot(dark ? QStringLiteral("dashboard-empty-dark") : QStringLiteral("dashboard-empty-light"), 1280, 800,
+                  dark, QStringLiteral("en"), true);
+        controller->store = std::move(full);
+        controller->store->putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
+                                            {{QStringLiteral("name"), Value(QStringLiteral("Sana Malik"))},
+                                             {QStringLiteral("phone"), Value(QStringLiteral("0321 5550101"))},
+                                             {QStringLiteral("wants"), Value(QStringLiteral("Honda City 2020+"))},
+                                             {QStringLiteral("source"), Value(QStringLiteral("Walk-in"))},
+                                             {QStringLiteral("status"), Value(QStringLiteral("Contacted"))},
+                                             {QStringLiteral("followup"), Value(QStringLiteral("2025-03-09"))}}));
+        const auto profitReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[1]); };
+        const auto agingReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[0]); };
+        for (const bool dark : {false, true}) {
+            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            shoot(QStringLiteral("dashboard-") + mode, 1280, 900, dark, QStringLiteral("en"), true);
+            shoot(QStringLiteral("report-profit-") + mode, 1280, 720, dark, QStringLiteral("en"), true, profitReport);
+        }
+        shoot(QStringLiteral("dashboard-narrow-light"), 700, 1100, false, QStringLiteral("en"), true);
+        // The actions: "Add cost" and "Sell this car" on a car in stock; both deal actions on a booked deal.
+        shoot(QStringLiteral("actions-car-in-stock-light"), 1280, 720, false, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-1")); });
+        shoot(QStringLiteral("actions-booked-deal-dark"), 1280, 720, true, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-1")); });
+        shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
+        controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
+    }
     // A stored document that could not be read: the notice above every page.
     controller->unreadableDocuments.append({QStringLiteral("customers.json"),
                                             QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),

@@ -70,7 +70,7 @@ TEST_F(AppRootUi, LoadingViewThenHomeScreenForGood)
     EXPECT_EQ(find(u"loadingView"_qs), nullptr);
     EXPECT_TRUE(isShown(find(u"homeScreen"_qs)));
     EXPECT_EQ(find(u"headerTitle"_qs)->property("text").toString(), u"Tarnwell"_qs);
-    EXPECT_TRUE(isShown(find(u"placeholderPage"_qs))); // the dashboard, for now
+    EXPECT_TRUE(isShown(find(u"dashboardScreen"_qs)));
 
     // A later notification never brings the loading view back.
     env.controller->loaded = false;
@@ -123,7 +123,7 @@ TEST_F(AppRootUi, DrawerClosesBeforeThePageChanges)
     EXPECT_TRUE(waitUntil([&] { return !drawer->property("visible").toBool(); }));
     settle();
     EXPECT_EQ(vm->property("selectedIndex").toInt(), 4);
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Reports"_qs);
+    EXPECT_TRUE(isShown(find(u"reportsScreen"_qs)));
 }
 
 TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
@@ -184,21 +184,21 @@ TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
 TEST_F(AppRootUi, TextsFollowTheLanguage)
 {
     const TranslateHookScope german([this](const QString &key, const TranslationParams &params) {
-        if (env.ui.translator->language() == u"de"_qs && key == u"Reports"_qs)
-            return u"Berichte"_qs;
+        if (env.ui.translator->language() == u"de"_qs && key == u"Settings"_qs)
+            return u"Einstellungen"_qs;
         return translateWithTable(key, params);
     });
     view = showAppRoot(1280, 720);
     finishLoading();
     auto *vm = find(u"homeViewModel"_qs);
-    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 4));
+    QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 5));
     settle();
     auto *placeholder = find(u"placeholderPage"_qs);
-    EXPECT_EQ(placeholder->property("title").toString(), u"Reports"_qs);
+    EXPECT_EQ(placeholder->property("title").toString(), u"Settings"_qs);
 
     env.ui.translator->setLanguage(u"de"_qs);
     settle();
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Berichte"_qs);
+    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Einstellungen"_qs);
     // The page itself was kept: the selection did not change.
     EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
 }
@@ -263,3 +263,33 @@ TEST_F(AppRootUi, ADocumentThatCouldNotBeReadIsNamedOnTheHomeScreen)
     env.controller->dataFolder.keptFiles.clear();
     env.controller->notify();
 }
+
+namespace {
+// The dashboard's welcome block stays only while every collection is empty; its button
+// goes to the first collection.
+TEST_F(AppRootUi, DashboardWelcomeUntilTheFirstRecord)
+{
+    if (!env.controller->store)
+        env.controller->store = std::make_unique<RecordStore>();
+    view = showAppRoot(1280, 720);
+    finishLoading();
+    ASSERT_TRUE(isShown(find(u"dashboardScreen"_qs)));
+    EXPECT_TRUE(isShown(find(u"welcomeBlock"_qs)));
+    EXPECT_FALSE(isShown(find(u"tileGrid"_qs))) << "a definition without tiles shows no grid";
+
+    QMetaObject::invokeMethod(find(u"startOwnRecordsButton"_qs), "clicked");
+    settle();
+    EXPECT_EQ(find(u"homeViewModel"_qs)->property("selectedIndex").toInt(), 1);
+
+    const Record car(u"cars"_qs, u"c1"_qs, {{u"make"_qs, u"Kia"_qs}});
+    env.controller->store->putRecord(car);
+    env.controller->notify();
+    QMetaObject::invokeMethod(find(u"homeViewModel"_qs), "selectDestination", Q_ARG(int, 0));
+    settle();
+    EXPECT_FALSE(isShown(find(u"welcomeBlock"_qs)));
+    env.controller->store->removeRecord(car);
+    env.controller->notify();
+    settle();
+    EXPECT_TRUE(isShown(find(u"welcomeBlock"_qs)));
+}
+} // namespace

@@ -111,6 +111,35 @@ TEST_F(RecordOperationsTest, FailedCheckKeepsTheDrawnNumberAndTheSecondSaveDraws
     EXPECT_EQ(readFile(QStringLiteral("counters.json.json")), R"({"deals":1})");
 }
 
+// insertRecord skips every check, keeps no link to the caller's map, numbers only with a
+// prefix and only an empty number, and shares the counter saveRecord draws on.
+TEST_F(RecordOperationsTest, InsertRecordSharesTheCounterAndChecksNothing)
+{
+    Record saved = newRecord(*controller, def("deals"), {{QStringLiteral("price"), 1.0}});
+    runTask(save(controller.get(), saved));
+    ASSERT_EQ(textValue(saved, u"number"), expectedNumber(1));
+    store().dirty.clear();
+
+    Values values{{QStringLiteral("customer"), QStringLiteral("nobody")}};
+    const Record inserted = insertRecord(store(), QStringLiteral("deals"), values, QStringLiteral("DL-"));
+    values.set(QStringLiteral("price"), 5.0);
+    EXPECT_EQ(textValue(inserted, u"number"), expectedNumber(2)) << "no price, no check";
+    EXPECT_TRUE(inserted.value(u"price").isNull());
+    EXPECT_EQ(*store().findTable(QStringLiteral("deals"))->find(inserted.id), inserted);
+    EXPECT_EQ(store().dirty.keys(), (QStringList{QStringLiteral("_counters"), QStringLiteral("deals")}));
+
+    const Record kept = insertRecord(store(), QStringLiteral("deals"), {{QStringLiteral("number"), QStringLiteral("X-1")}},
+                                     QStringLiteral("DL-"));
+    EXPECT_EQ(textValue(kept, u"number"), QStringLiteral("X-1"));
+    const Record blank = insertRecord(store(), QStringLiteral("deals"), {{QStringLiteral("number"), QString()}},
+                                      QStringLiteral("DL-"));
+    EXPECT_EQ(textValue(blank, u"number"), expectedNumber(3));
+    const Record cost = insertRecord(store(), QStringLiteral("costs"), {{QStringLiteral("amount"), 1.0}});
+    EXPECT_TRUE(cost.value(u"number").isNull());
+    EXPECT_EQ(store().counter(QStringLiteral("deals")), 3);
+    EXPECT_NE(cost.id, blank.id);
+}
+
 TEST_F(RecordOperationsTest, RequiredFieldsHoldingOnlyBlanksAreMissing)
 {
     struct Case {

@@ -23,6 +23,10 @@ Item {
         page.sourceComponent = undefined
         if (d.kind === "collection" && vm.collectionScreenUrl.toString() !== "")
             page.setSource(vm.collectionScreenUrl, { collectionKey: d.collectionKey })
+        else if (d.kind === "dashboard")
+            page.sourceComponent = dashboard
+        else if (d.kind === "reports")
+            page.sourceComponent = reports
         else
             page.sourceComponent = placeholder
     }
@@ -94,6 +98,14 @@ Item {
         anchors.right: parent.right
     }
 
+    Component {
+        id: dashboard
+        DashboardScreen { onGoTo: (index) => vm.goToDestination(index) }
+    }
+    Component {
+        id: reports
+        ReportsScreen {}
+    }
     Component {
         id: placeholder
         EmptyStateMessage {

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwell
+import "../../ui/qml"
+
+// The reports destination: one card per report; a tap opens the report over the home screen.
+Item {
+    id: root
+    objectName: "reportsScreen"
+
+    ReportsModel {
+        id: vm
+        controller: App
+    }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
+        clip: true
+        model: vm.reports
+        ScrollBar.vertical: ScrollBar {}
+        delegate: ItemDelegate {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "reportEntry" + index
+            width: list.width
+            padding: 16
+            onClicked: vm.openReport(index)
+            background: Rectangle {
+                color: entry.pressed ? Theme.alpha(Theme.onSurface, 0.10)
+                     : entry.hovered ? Theme.alpha(Theme.onSurface, 0.05) : Theme.surface
+                radius: Theme.cardRadius
+                border.width: 1
+                border.color: Theme.cardBorder
+            }
+            contentItem: RowLayout {
+                spacing: 16
+                Icon { name: "insert_chart_outlined"; color: Theme.primary }
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: Tr.t(entry.modelData.titleKey)
+                        width: parent.width
+                        elide: Text.ElideRight
+                        font.weight: Font.DemiBold
+                        font.pixelSize: Theme.bodySize
+                    }
+                    Label {
+                        text: Tr.t(entry.modelData.descriptionKey)
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.captionSize
+                    }
+                }
+                Icon { name: entry.mirrored ? "chevron_left" : "chevron_right"; color: Theme.mutedText }
+            }
+        }
+    }
+}
