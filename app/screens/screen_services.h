@@ -6,6 +6,7 @@
 #include "screens/print_hook.h"
 
 class AppController;
+class FileDialogs;
 class PageHost;
 class QObject;
 class UrlLauncher;
@@ -26,6 +27,8 @@ struct ScreenServices {
     // The settings screen's "Back up" and "Restore" buttons.
     ScreenTaskHook saveBackup;
     ScreenTaskHook restoreBackup;
+    // The open and save dialogs of import, export and backup.
+    FileDialogs *fileDialogs = nullptr;
 };
 
 // The services the screens use now.

@@ -2,7 +2,11 @@
 
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
+#include "exchange/backup.h"
+#include "exchange/collection_import.h"
+#include "exchange/csv_export.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/qt_file_dialogs.h"
 #include "platform/system_appearance.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
@@ -47,7 +51,33 @@ AppServices::AppServices(EngineServices engine, QObject *parent) : QObject(paren
     ScreenServices screens;
     screens.pageHost = m_pageHost;
     screens.actionForm = actionFormHookEntry;
+    fillExchangeHooks(screens);
     m_screens.emplace(std::move(screens));
+}
+
+void AppServices::fillExchangeHooks(ScreenServices &screens)
+{
+    m_fileDialogs = std::make_unique<QtFileDialogs>();
+    FileDialogs *dialogs = m_fileDialogs.get();
+    Snackbar *snackbar = m_ui.snackbar;
+    // Import and restore report their outcome; export and backup only a failure to save.
+    screens.fileDialogs = dialogs;
+    screens.importCollection = [dialogs, snackbar](QObject *, AppController *controller, QString key) -> QCoro::Task<> {
+        const std::optional<QString> notice = co_await importFromFile(*dialogs, controller, std::move(key));
+        if (notice)
+            snackbar->show(*notice);
+    };
+    screens.exportCollection = [dialogs](QObject *, AppController *controller, QString key) -> QCoro::Task<> {
+        co_await exportCollectionCsv(*dialogs, *controller, std::move(key));
+    };
+    screens.saveBackup = [dialogs](QObject *, AppController *controller) -> QCoro::Task<> {
+        co_await saveBackup(*dialogs, controller);
+    };
+    screens.restoreBackup = [dialogs, snackbar](QObject *, AppController *controller) -> QCoro::Task<> {
+        const std::optional<QString> notice = co_await restoreBackup(*dialogs, controller);
+        if (notice)
+            snackbar->show(*notice);
+    };
 }
 
 AppServices::~AppServices()

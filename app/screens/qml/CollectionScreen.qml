@@ -72,6 +72,33 @@ Item {
                 text: listModel.newRecordLabel
                 onClicked: listModel.createNewRecord()
             }
+
+            ToolButton {
+                id: moreButton
+                objectName: "moreMenuButton"
+                height: Theme.minimumControlSize
+                contentItem: Icon { name: "more_vert"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: Tr.t("More")
+                onClicked: moreMenu.open()
+
+                Menu {
+                    id: moreMenu
+                    objectName: "moreMenu"
+                    y: moreButton.height
+                    MenuItem {
+                        objectName: "importMenuItem"
+                        text: Tr.t("Import from CSV or Excel")
+                        onTriggered: listModel.onMoreMenuSelected("import")
+                    }
+                    MenuItem {
+                        objectName: "exportMenuItem"
+                        text: Tr.t("Export CSV")
+                        onTriggered: listModel.onMoreMenuSelected("export")
+                    }
+                }
+            }
         }
 
         Item {

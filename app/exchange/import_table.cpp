@@ -1,0 +1,280 @@
+#include "exchange/import_table.h"
+
+#include "exchange/xlsx_reader.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+bool endsWith(const QString &lowerName, QLatin1StringView suffix)
+{
+    return lowerName.endsWith(suffix);
+}
+
+QString utf16LittleEndian(const QByteArray &bytes)
+{
+    const qsizetype units = (bytes.size() - 2) / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData()) + 2;
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = qFromLittleEndian<quint16>(in + 2 * i);
+    return text;
+}
+
+// Gathers the rows of one parseCsv call.
+class CsvRows {
+public:
+    RawRows rows;
+
+    void endCell(QString &cell)
+    {
+        if (m_row.width < maxImportColumns) {
+            if (!cell.isEmpty()) {
+                m_nonBlank = m_nonBlank || isNonBlank(cell);
+                m_row.cells.emplace_back(m_row.width, std::move(cell));
+            }
+            ++m_row.width;
+        }
+        cell = QString();
+    }
+
+    void endRow(QString &cell)
+    {
+        if (cell.endsWith(u'\r'))
+            cell.chop(1);
+        endCell(cell);
+        if (m_nonBlank) {
+            if (qsizetype(rows.size()) > maxImportRows)
+                throw ImportError(u"The file has more than 200000 rows."_s);
+            rows.push_back(std::move(m_row));
+        }
+        m_row = RawRow();
+        m_nonBlank = false;
+    }
+
+private:
+    RawRow m_row;
+    bool m_nonBlank = false;
+};
+} // namespace
+
+QString ImportRow::at(int column) const
+{
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const std::pair<int, QString> &cell, int c) { return cell.first < c; });
+    return it != cells.end() && it->first == column ? it->second : QString();
+}
+
+QString ImportTable::value(const ImportRow &row, const QString &header) const
+{
+    const auto it = columnOf.constFind(header);
+    return it == columnOf.cend() ? QString() : row.at(*it);
+}
+
+bool hasZipSignature(const QByteArray &bytes)
+{
+    // Local file header, empty archive, spanned archive.
+    return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06") || bytes.startsWith("PK\x07\x08");
+}
+
+ImportTable readImportTable(const QByteArray &bytes, const QString &name)
+{
+    if (bytes.isEmpty())
+        throw ImportError(u"The file is empty."_s);
+    if (bytes.size() > maxImportFileBytes)
+        throw ImportError(u"The file is larger than 15 MB."_s);
+    const QString lower = name.toLower();
+    if (endsWith(lower, ".xlsx"_L1) || endsWith(lower, ".xlsm"_L1) || hasZipSignature(bytes))
+        return readXlsxTable(bytes);
+    if (endsWith(lower, ".xls"_L1))
+        throw ImportError(u"Old .xls files are not supported. Save the file as .xlsx or .csv."_s);
+    const QString text = decodeImportText(bytes);
+    // A text file has no NUL characters; records full of them help nobody.
+    if (text.contains(QChar(u'\0')))
+        throw ImportError(u"The file is not a text file."_s);
+    return buildImportTable(parseCsv(text));
+}
+
+QString decodeImportText(const QByteArray &bytes)
+{
+    if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE)
+        return utf16LittleEndian(bytes);
+    QByteArrayView rest(bytes);
+    if (rest.size() >= 3 && rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    // A second mark stays in the text, as any other character would.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(rest);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(rest);
+}
+
+QChar detectDelimiter(QStringView text)
+{
+    // The first 8 lines; a CR before the LF belongs to the line break.
+    qsizetype end = 0;
+    for (int line = 0; line < 8; ++line) {
+        const qsizetype lf = text.indexOf(u'\n', end);
+        if (lf < 0) {
+            end = text.size();
+            break;
+        }
+        end = lf + 1;
+    }
+    const QStringView sample = text.first(end);
+    std::array<qsizetype, 3> counts{0, 0, 0};
+    bool quoted = false;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const char16_t c = sample[i].unicode();
+        if (c == u'"') {
+            if (i + 1 < sample.size() && sample[i + 1] == u'"')
+                ++i;
+            else
+                quoted = !quoted;
+        } else if (!quoted) {
+            if (c == u',')
+                ++counts[0];
+            else if (c == u';')
+                ++counts[1];
+            else if (c == u'\t')
+                ++counts[2];
+        }
+    }
+    // A tie goes to the earlier of comma, semicolon, tab.
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (counts[k] > counts[best])
+            best = k;
+    static constexpr char16_t delimiters[] = {u',', u';', u'\t'};
+    return QChar(delimiters[best]);
+}
+
+RawRows parseCsv(QStringView text)
+{
+    const char16_t delimiter = detectDelimiter(text).unicode();
+    const char16_t *data = text.utf16();
+    const qsizetype n = text.size();
+    CsvRows rows;
+    QString cell;
+    bool quoted = false;
+    // Characters taken as they are are appended in runs, not one by one.
+    qsizetype runStart = 0;
+    auto takeRun = [&](qsizetype end) {
+        if (end > runStart)
+            cell.append(QStringView(data + runStart, end - runStart));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (quoted) {
+            if (c != u'"')
+                continue;
+            takeRun(i);
+            if (i + 1 < n && data[i + 1] == u'"') {
+                cell.append(u'"');
+                ++i;
+            } else {
+                quoted = false;
+            }
+            runStart = i + 1;
+        } else if (c == u'"') {
+            takeRun(i);
+            quoted = true;
+            runStart = i + 1;
+        } else if (c == delimiter) {
+            takeRun(i);
+            rows.endCell(cell);
+            runStart = i + 1;
+        } else if (c == u'\n') {
+            takeRun(i);
+            rows.endRow(cell);
+            runStart = i + 1;
+        }
+    }
+    takeRun(n);
+    rows.endRow(cell);
+    return std::move(rows.rows);
+}
+
+ImportTable buildImportTable(RawRows rawRows)
+{
+    if (rawRows.size() < 2)
+        throw ImportError(u"The file needs a header row and at least one data row."_s);
+    const RawRow &first = rawRows.front();
+    QStringList cells(first.width);
+    for (const auto &[column, text] : first.cells)
+        cells[column] = text.trimmed();
+    ImportTable table;
+    table.headers = uniqueHeaders(cells);
+    for (int i = 0; i < table.headers.size(); ++i)
+        table.columnOf.insert(table.headers[i], i);
+    const int width = int(table.headers.size());
+    table.rows.reserve(rawRows.size() - 1);
+    for (size_t r = 1; r < rawRows.size(); ++r) {
+        RawRow &raw = rawRows[r];
+        bool nonBlank = false;
+        ImportRow row;
+        for (auto &[column, text] : raw.cells) {
+            if (!isNonBlank(text))
+                continue;
+            nonBlank = true;
+            if (column < width)
+                row.cells.emplace_back(column, std::move(text).trimmed());
+        }
+        raw = RawRow();
+        if (nonBlank)
+            table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+QStringList uniqueHeaders(const QStringList &cells)
+{
+    QStringList names;
+    names.reserve(cells.size());
+    QHash<QString, int> seen;
+    for (int i = 0; i < cells.size(); ++i) {
+        const QString name = normaliseHeader(cells[i], i);
+        const int k = ++seen[name];
+        names.append(k == 1 ? name : name + u'_' + QString::number(k));
+    }
+    return names;
+}
+
+QString normaliseHeader(const QString &cell, int position)
+{
+    const QString name = normaliseKey(cell.simplified());
+    if (name.isEmpty())
+        return u"column"_s + QString::number(position + 1);
+    if (name == "prototype"_L1 || name == "constructor"_L1)
+        return u"column_"_s + QString::number(position + 1);
+    return name;
+}
+
+QString normaliseKey(QStringView text)
+{
+    // Full lower-casing first ("İ" becomes "i" and a combining dot, which then goes).
+    const QString lower = text.trimmed().toString().toLower();
+    QString key;
+    key.reserve(lower.size());
+    for (const QChar c : lower) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            key.append(c);
+    }
+    return key;
+}
+
+bool isNonBlank(QStringView cell)
+{
+    for (const QChar c : cell)
+        if (!c.isSpace())
+            return true;
+    return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The first worksheet of an XLSX workbook as import rows, read with streaming XML passes.
+
+#include "exchange/import_table.h"
+
+#include <QSet>
+
+class XlsxZipReader;
+
+ImportTable readXlsxTable(const QByteArray &bytes);
+RawRows readXlsxRows(const QByteArray &bytes);
+
+// A part's bytes as text ready for the XML reader; refuses document type and entity
+// declarations before anything is parsed.
+QString xlsxPartText(const QByteArray &entryBytes);
+QStringList readSharedStrings(XlsxZipReader &reader);
+QSet<int> readDateStyles(XlsxZipReader &reader);
+RawRows readWorksheetRows(const QString &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+                          bool date1904);
+
+// A date-styled serial as "yyyy-MM-dd"; anything else unchanged.
+QString serialToIsoDate(const QString &text, bool date1904);
+// The column of a cell reference (A = 0), 1048576 past the counting limit, -1 without letters.
+int columnIndexOf(QStringView reference);
+// A relationship target as an archive path.
+QString resolveSheetTarget(const QString &target);
