@@ -103,10 +103,14 @@ QString backupFileName(const AppDefinition &definition)
 
 QByteArray backupJson(const AppController &controller)
 {
-    const RecordStore &store = *controller.store;
+    return backupJson(*controller.definition, *controller.store);
+}
+
+QByteArray backupJson(const AppDefinition &definition, const RecordStore &store)
+{
     JsonBuffer out;
     out += R"({"format":)";
-    writeJsonString(out, backupFormatTag(*controller.definition));
+    writeJsonString(out, backupFormatTag(definition));
     out += R"(,"version":)";
     out += std::to_string(backupFormatVersion);
     out += R"(,"settings":)";
@@ -123,7 +127,7 @@ QByteArray backupJson(const AppController &controller)
     }
     out += R"(},"tables":{)";
     first = true;
-    for (const CollectionDefinition &collection : controller.definition->collections) {
+    for (const CollectionDefinition &collection : definition.collections) {
         if (!first)
             out += ',';
         first = false;

@@ -24,6 +24,7 @@ QString backupFormatTag(const AppDefinition &definition);
 // The app id, "-backup-", today as yyyy-MM-dd, ".json".
 QString backupFileName(const AppDefinition &definition);
 QByteArray backupJson(const AppController &controller);
+QByteArray backupJson(const AppDefinition &definition, const RecordStore &store);
 
 // Offers the backup in the save dialog; false when cancelled. A failure to write throws.
 QCoro::Task<bool> saveBackup(FileDialogs &dialogs, AppController *controller);

@@ -34,12 +34,16 @@ struct ImportPlan {
     qint64 idSequence = 0;
     qint64 counter = 0;
     QList<Record> existing;
+    QSet<QString> existingIds;
 };
 
 struct Converted {
     QList<Record> records;
+    // Of the new ids; built only when the collection had no records.
+    QHash<QString, qsizetype> index;
     int skipped = 0;
     qint64 idSequence = 0;
+    qint64 counter = 0; // the last number drawn
     // Set when the records do not fit the document: how many would.
     std::optional<qsizetype> fitting;
 };
@@ -92,6 +96,8 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
     qint64 number = plan.counter;
     for (const ImportRow &row : table.rows) {
         Record record = newRecord(scratch, collection);
+        while (plan.existingIds.contains(record.id))
+            record.id = newRecordId(scratch);
         for (const MappedField &mapped : plan.fields) {
             const QString cell = row.at(mapped.column);
             if (cell.isEmpty())
@@ -116,6 +122,12 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
             out.records.append(std::move(record));
     }
     out.idSequence = scratch.idSequence;
+    out.counter = number;
+    if (plan.existing.isEmpty() && !out.fitting) {
+        out.index.reserve(out.records.size());
+        for (qsizetype i = 0; i < out.records.size(); ++i)
+            out.index.insert(out.records[i].id, i);
+    }
     return out;
 }
 } // namespace
@@ -166,32 +178,53 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
     }
     plan->idSequence = store.idSequence;
     plan->counter = store.counter(collection.key);
-    if (const Table *own = store.findTable(collection.key))
+    if (const Table *own = store.findTable(collection.key)) {
         plan->existing = own->records();
+        for (const Record &record : *own)
+            plan->existingIds.insert(record.id);
+    }
 
-    auto shared = std::make_shared<const ImportTable>(std::move(table));
-    QFuture<Converted> converting = QtConcurrent::run([plan, shared] { return convertRows(*plan, *shared); });
-    Converted converted = co_await converting;
+    // The table is let go on the worker: freeing a large one takes a while.
+    QFuture<std::shared_ptr<Converted>> converting =
+        QtConcurrent::run([plan, table = std::move(table)]() mutable {
+            auto converted = std::make_shared<Converted>(convertRows(*plan, table));
+            table = ImportTable();
+            plan->existing.clear();
+            return converted;
+        });
+    const std::shared_ptr<Converted> converted = co_await converting;
 
-    RecordStore &now = *controller->store; // a restore meanwhile puts another store in place
-    if (converted.fitting)
+    if (converted->fitting)
         throw UserError(translate(
             u"These records would make the {what} file larger than 8 MB; only {n} of the rows fit. Nothing was imported."_s,
-            {{u"what"_s, translate(collection.pluralLabel).toLower()}, {u"n"_s, QString::number(*converted.fitting)}}));
+            {{u"what"_s, translate(collection.pluralLabel).toLower()}, {u"n"_s, QString::number(*converted->fitting)}}));
 
+    RecordStore &now = *controller->store; // a restore meanwhile puts another store in place
     ImportOutcome outcome;
-    now.idSequence = std::max(now.idSequence, converted.idSequence);
-    Table &target = now.tableFor(collection.key);
-    for (Record &record : converted.records) {
-        if (target.contains(record.id))
-            record.id = newRecordId(now);
-        if (collection.numberPrefix)
-            record.set(u"number"_s, nextNumber(now, collection.key, *collection.numberPrefix));
-        now.putRecord(std::move(record));
-        ++outcome.count;
+    outcome.count = int(converted->records.size());
+    now.idSequence = std::max(now.idSequence, converted->idSequence);
+    const bool numbered = collection.numberPrefix.has_value();
+    const bool numbersStand = !numbered || now.counter(collection.key) == plan->counter;
+    const Table *target = now.findTable(collection.key);
+    if (numbersStand && (!target || target->isEmpty()) && !converted->index.isEmpty()) {
+        now.adoptTable(collection.key, std::move(converted->records), std::move(converted->index));
+    } else {
+        // Records were added or numbered meanwhile: each goes in on its own.
+        for (Record &record : converted->records) {
+            if (now.tableFor(collection.key).contains(record.id))
+                record.id = newRecordId(now);
+            if (!numbersStand)
+                record.set(u"number"_s, nextNumber(now, collection.key, *collection.numberPrefix));
+            now.putRecord(std::move(record));
+        }
+        converted->records.clear();
+    }
+    if (numbered && numbersStand && outcome.count > 0) {
+        now.setCounter(collection.key, converted->counter);
+        now.dirty.add(RecordStore::countersKey);
     }
     now.dirty.add(collection.key);
-    for (int i = 0; i < converted.skipped; ++i)
+    for (int i = 0; i < converted->skipped; ++i)
         outcome.messages.append(translate(u"Skipped a row with a missing required value."_s));
     co_await persist(controller);
     co_return outcome;

@@ -18,6 +18,31 @@ constexpr int columnCountLimit = 1048576;
 constexpr double largestSerial = 2958466;
 constexpr qint64 msPerDay = 86400000;
 
+template<class Text>
+bool hasDeclarations(const Text &text)
+{
+    return text.contains("<!DOCTYPE"_L1, Qt::CaseInsensitive) || text.contains("<!ENTITY"_L1, Qt::CaseInsensitive);
+}
+
+// True when the part has no XML declaration naming an encoding, or names UTF-8.
+bool declaresUtf8(const QByteArray &bytes)
+{
+    QByteArrayView head(bytes);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    if (!head.startsWith("<?xml"))
+        return !head.startsWith("<\0") && !head.startsWith("\0<");
+    const qsizetype end = head.indexOf("?>");
+    if (end < 0)
+        return false;
+    const QByteArray declaration = head.first(end).toByteArray().toLower();
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    const QByteArray rest = declaration.mid(at + 8).trimmed();
+    return rest.startsWith("=") && (rest.mid(1).trimmed().startsWith("\"utf-8") || rest.mid(1).trimmed().startsWith("'utf-8"));
+}
+
 [[noreturn]] void invalidPart(const QString &partName)
 {
     throw ImportError(u"The XLSX file contains invalid "_s + partName + u'.');
@@ -27,7 +52,13 @@ constexpr qint64 msPerDay = 86400000;
 // reader refuses one as well should the text search ever be bypassed.
 class XmlPass {
 public:
-    XmlPass(const QString &text, QString partName) : m_xml(text), m_partName(std::move(partName)) {}
+    XmlPass(const XlsxPart &part, QString partName) : m_partName(std::move(partName))
+    {
+        if (part.isText)
+            m_xml.addData(part.text);
+        else
+            m_xml.addData(part.utf8);
+    }
 
     // The next start element, or false at the end; text is offered to onText.
     template<class OnEnd, class OnText>
@@ -113,7 +144,7 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
     const std::optional<QByteArray> rels = reader.readZipEntry(u"xl/_rels/workbook.xml.rels"_s);
     if (!rels || relationshipId.isEmpty())
         return fallback;
-    const QString text = xlsxPartText(*rels);
+    const XlsxPart text = xlsxPart(*rels);
     XmlPass pass(text, u"workbook relationships"_s);
     while (pass.nextStart()) {
         if (pass.name() != u"Relationship")
@@ -128,14 +159,26 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
 }
 } // namespace
 
-QString xlsxPartText(const QByteArray &entryBytes)
+XlsxPart xlsxPart(QByteArray entryBytes)
 {
-    QString text = QString::fromUtf8(entryBytes);
-    if (text.contains("<!DOCTYPE"_L1, Qt::CaseInsensitive) || text.contains("<!ENTITY"_L1, Qt::CaseInsensitive))
+    XlsxPart part;
+    // Valid UTF-8 that declares no other encoding is parsed from its bytes: the reader then
+    // decodes exactly the text checked here, and the part is not converted twice. The
+    // declarations are ASCII, so the search over the bytes is the search over the text.
+    if (QByteArrayView(entryBytes).isValidUtf8() && declaresUtf8(entryBytes)) {
+        if (hasDeclarations(QLatin1StringView(entryBytes)))
+            throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
+        part.utf8 = std::move(entryBytes);
+        return part;
+    }
+    part.isText = true;
+    part.text = QString::fromUtf8(entryBytes);
+    entryBytes = QByteArray();
+    if (hasDeclarations(part.text))
         throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    if (part.text.startsWith(QChar(0xFEFF)))
+        part.text.remove(0, 1);
+    return part;
 }
 
 ImportTable readXlsxTable(const QByteArray &bytes)
@@ -152,7 +195,7 @@ RawRows readXlsxRows(const QByteArray &bytes)
     bool date1904 = false;
     bool foundWorkbookPr = false;
     {
-        const QString text = xlsxPartText(reader.requireEntry(u"xl/workbook.xml"_s));
+        const XlsxPart text = xlsxPart(reader.requireEntry(u"xl/workbook.xml"_s));
         XmlPass pass(text, u"workbook metadata"_s);
         while (pass.nextStart()) {
             if (!foundSheet && pass.name() == u"sheet") {
@@ -170,7 +213,7 @@ RawRows readXlsxRows(const QByteArray &bytes)
     const QString path = sheetPathOf(reader, relationshipId);
     const QStringList sharedStrings = readSharedStrings(reader);
     const QSet<int> dateStyles = readDateStyles(reader);
-    const QString sheet = xlsxPartText(reader.requireEntry(path));
+    const XlsxPart sheet = xlsxPart(reader.requireEntry(path));
     return readWorksheetRows(sheet, sharedStrings, dateStyles, date1904);
 }
 
@@ -179,7 +222,7 @@ QStringList readSharedStrings(XlsxZipReader &reader)
     const std::optional<QByteArray> bytes = reader.readZipEntry(u"xl/sharedStrings.xml"_s);
     if (!bytes)
         return {};
-    const QString text = xlsxPartText(*bytes);
+    const XlsxPart text = xlsxPart(*bytes);
     XmlPass pass(text, u"shared strings"_s);
     // Each "si" gives the texts of every "t" below it, rich-text runs included.
     QStringList strings;
@@ -212,7 +255,7 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     const std::optional<QByteArray> bytes = reader.readZipEntry(u"xl/styles.xml"_s);
     if (!bytes)
         return {};
-    const QString text = xlsxPartText(*bytes);
+    const XlsxPart text = xlsxPart(*bytes);
     XmlPass pass(text, u"styles"_s);
     // Custom formats may come after the styles that use them: the styles are kept by
     // position and settled at the end.
@@ -251,7 +294,7 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     return styles;
 }
 
-RawRows readWorksheetRows(const QString &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
                           bool date1904)
 {
     XmlPass pass(sheetText, u"first worksheet"_s);

@@ -11,12 +11,18 @@ class XlsxZipReader;
 ImportTable readXlsxTable(const QByteArray &bytes);
 RawRows readXlsxRows(const QByteArray &bytes);
 
-// A part's bytes as text ready for the XML reader; refuses document type and entity
-// declarations before anything is parsed.
-QString xlsxPartText(const QByteArray &entryBytes);
+// One part as the XML reader takes it: its UTF-8 bytes, or the text decoded from them.
+struct XlsxPart {
+    bool isText = false;
+    QByteArray utf8;
+    QString text;
+};
+// A part's bytes ready for the XML reader (decoded as UTF-8, malformed sequences
+// replaced); refuses document type and entity declarations before anything is parsed.
+XlsxPart xlsxPart(QByteArray entryBytes);
 QStringList readSharedStrings(XlsxZipReader &reader);
 QSet<int> readDateStyles(XlsxZipReader &reader);
-RawRows readWorksheetRows(const QString &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
                           bool date1904);
 
 // A date-styled serial as "yyyy-MM-dd"; anything else unchanged.
