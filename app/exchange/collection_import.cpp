@@ -19,6 +19,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// An import the user cancelled; ends it without a failure.
+struct ImportCancelled {};
+
 struct MappedField {
     const FieldDefinition *field;
     int column;
@@ -35,6 +38,7 @@ struct ImportPlan {
     qint64 counter = 0;
     QList<Record> existing;
     QSet<QString> existingIds;
+    std::shared_ptr<std::atomic_bool> cancelled;
 };
 
 struct Converted {
@@ -87,6 +91,7 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
     RecordStore scratch; // ids and defaults as newRecord makes them, without the real store
     scratch.idSequence = plan.idSequence;
     Converted out;
+    const std::atomic_bool *cancelled = plan.cancelled.get();
     out.records.reserve(qsizetype(table.rows.size()));
     JsonBuffer buffer;
     // "[" and "]", then one comma between records.
@@ -95,6 +100,8 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
         length += recordLength(buffer, record) + (length > 2 ? 1 : 0);
     qint64 number = plan.counter;
     for (const ImportRow &row : table.rows) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            throw ImportCancelled();
         Record record = newRecord(scratch, collection);
         while (plan.existingIds.contains(record.id))
             record.id = newRecordId(scratch);
@@ -144,12 +151,14 @@ std::optional<QString> headerForField(const ImportTable &table, const FieldDefin
     return std::nullopt;
 }
 
-QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collectionKey, ImportTable table)
+QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collectionKey, ImportTable table,
+                                      std::shared_ptr<std::atomic_bool> cancelled)
 {
     const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, collectionKey);
     RecordStore &store = *controller->store;
     auto plan = std::make_shared<ImportPlan>();
     plan->collection = &collection;
+    plan->cancelled = cancelled;
     QHash<QString, const QHash<QString, QString> *> titlesOf;
     for (const FieldDefinition &field : collection.fields) {
         const std::optional<QString> header = headerForField(table, field);
@@ -187,12 +196,18 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
     // The table is let go on the worker: freeing a large one takes a while.
     QFuture<std::shared_ptr<Converted>> converting =
         QtConcurrent::run([plan, table = std::move(table)]() mutable {
-            auto converted = std::make_shared<Converted>(convertRows(*plan, table));
+            std::shared_ptr<Converted> converted;
+            try {
+                converted = std::make_shared<Converted>(convertRows(*plan, table));
+            } catch (const ImportCancelled &) {
+            }
             table = ImportTable();
             plan->existing.clear();
             return converted;
         });
     const std::shared_ptr<Converted> converted = co_await converting;
+    if (!converted || (cancelled && cancelled->load()))
+        throw UserError(translate(u"Import cancelled. Nothing was imported."_s));
 
     if (converted->fitting)
         throw UserError(translate(
@@ -245,13 +260,15 @@ QString importNotice(const CollectionDefinition &collection, const ImportOutcome
 }
 
 QCoro::Task<std::optional<QString>> importFromFile(FileDialogs &dialogs, AppController *controller,
-                                                   QString collectionKey)
+                                                   QString collectionKey, ImportControl control)
 {
     std::exception_ptr error;
     try {
         std::optional<PickedFile> picked = co_await pickImportFile(dialogs);
         if (!picked)
             co_return std::nullopt;
+        if (control.started)
+            control.started();
         auto file = std::make_shared<PickedFile>(std::move(*picked));
         struct Read {
             std::optional<ImportTable> table;
@@ -270,7 +287,11 @@ QCoro::Task<std::optional<QString>> importFromFile(FileDialogs &dialogs, AppCont
         Read read = co_await reading;
         if (read.error)
             std::rethrow_exception(read.error);
-        const ImportOutcome outcome = co_await importRows(controller, collectionKey, std::move(*read.table));
+        if (control.cancelled->load())
+            co_return translate(u"Import cancelled. Nothing was imported."_s);
+        QCoro::Task<ImportOutcome> importing =
+            importRows(controller, collectionKey, std::move(*read.table), control.cancelled);
+        const ImportOutcome outcome = co_await std::move(importing);
         co_return importNotice(collectionDefinitionOf(*controller->definition, collectionKey), outcome);
     } catch (...) {
         error = std::current_exception();

@@ -8,11 +8,15 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/system_appearance.h"
+#include "screens/collection_list_model.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
 #include "text/language.h"
+#include "text/translate.h"
 #include "ui/snackbar.h"
 #include "ui/translator_bridge.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The interface languages as the UI sees them: the language module's.
@@ -62,8 +66,19 @@ void AppServices::fillExchangeHooks(ScreenServices &screens)
     Snackbar *snackbar = m_ui.snackbar;
     // Import and restore report their outcome; export and backup only a failure to save.
     screens.fileDialogs = dialogs;
-    screens.importCollection = [dialogs, snackbar](QObject *, AppController *controller, QString key) -> QCoro::Task<> {
-        const std::optional<QString> notice = co_await importFromFile(*dialogs, controller, std::move(key));
+    screens.importCollection = [dialogs, snackbar](QObject *context, AppController *controller,
+                                                   QString key) -> QCoro::Task<> {
+        // The list screen shows the import while it runs and may cancel it; it may also close.
+        QPointer<CollectionListModel> screen = qobject_cast<CollectionListModel *>(context);
+        ImportControl control;
+        control.started = [screen, cancelled = control.cancelled] {
+            if (screen)
+                screen->beginBusy(translate(u"Importing…"_s), [cancelled] { cancelled->store(true); });
+        };
+        QCoro::Task<std::optional<QString>> importing = importFromFile(*dialogs, controller, std::move(key), control);
+        const std::optional<QString> notice = co_await std::move(importing);
+        if (screen)
+            screen->endBusy();
         if (notice)
             snackbar->show(*notice);
     };

@@ -116,3 +116,16 @@ TEST_F(CollectionImportTest, FromFileShowsTheOutcomeOrTheFailure)
     EXPECT_EQ(runTask(importFromFile(dialogs, controller.get(), u"cars"_s)), std::nullopt);
     EXPECT_EQ(records(u"cars"_s).size(), 1);
 }
+
+TEST_F(CollectionImportTest, CancelledBeforeAnythingIsStored)
+{
+    auto cancelled = std::make_shared<std::atomic_bool>(true);
+    try {
+        runTask(importRows(controller.get(), u"customers"_s, tableOf(u"Name\nAyesha\n"_s), cancelled));
+        FAIL() << "imported";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), u"Import cancelled. Nothing was imported."_s);
+    }
+    EXPECT_TRUE(records(u"customers"_s).isEmpty());
+    EXPECT_TRUE(controller->store->dirty.isEmpty());
+}

@@ -101,6 +101,42 @@ Item {
             }
         }
 
+        // Work that takes longer than a second shows itself, with a way to stop it.
+        RowLayout {
+            id: busyBar
+            objectName: "busyBar"
+            property bool shown: false
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            visible: shown && listModel.busyText !== ""
+            spacing: 12
+
+            Timer {
+                interval: 1000
+                running: listModel.busyText !== ""
+                onRunningChanged: if (!running) busyBar.shown = false
+                onTriggered: busyBar.shown = true
+            }
+            BusyIndicator {
+                running: busyBar.visible
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+            }
+            Label {
+                Layout.fillWidth: true
+                text: listModel.busyText
+                font.pixelSize: Theme.bodySize
+                color: Theme.onSurface
+            }
+            AppButton {
+                objectName: "cancelBusyButton"
+                kind: "text"
+                text: Tr.t("Cancel")
+                onClicked: listModel.cancelBusy()
+            }
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
