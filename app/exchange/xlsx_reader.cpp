@@ -31,7 +31,7 @@ bool declaresUtf8(const QByteArray &bytes)
     if (head.startsWith("\xEF\xBB\xBF"))
         head = head.sliced(3);
     if (!head.startsWith("<?xml"))
-        return !head.startsWith("<\0") && !head.startsWith("\0<");
+        return !head.startsWith(QByteArrayView("<\0", 2)) && !head.startsWith(QByteArrayView("\0<", 2));
     const qsizetype end = head.indexOf("?>");
     if (end < 0)
         return false;

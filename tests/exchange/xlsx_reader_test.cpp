@@ -153,6 +153,18 @@ TEST(XlsxReader, RefusesDeclarationsAndBadXmlInAnyPart)
     EXPECT_EQ(errorOf(sheet), u"The XLSX file contains invalid first worksheet."_s);
 }
 
+TEST(XlsxReader, PartsWithMarksAndDeclarations)
+{
+    Book book;
+    book.workbook = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + plainWorkbook;
+    book.sharedStrings = "<?xml version='1.0' encoding='ISO-8859-1'?><sst><si><t>caf\xC3\xA9</t></si></sst>";
+    book.sheet = sheetXml(R"(<row><c t="s"><v>0</v></c></row><row><c><v>1</v></c></row>)");
+    // Every part is read as UTF-8, whatever it declares.
+    EXPECT_EQ(rowsOf(book).first(), QStringList{u"café"_s});
+    book.sheet = "<?xml version=\"1.0\"?>\n<!DocType worksheet SYSTEM \"x\"><worksheet/>";
+    EXPECT_EQ(errorOf(book), u"The XLSX file contains unsupported XML declarations."_s);
+}
+
 TEST(XlsxReader, RowLimit)
 {
     QByteArray rows;
