@@ -105,17 +105,25 @@ def write_xlsx(path, rows):
     return len(sheet_xml.encode())
 
 
-PY_CSV = """
-import csv, json, resource, sys, time
+# Peak resident memory from VmHWM: ru_maxrss would carry the parent's over exec.
+PEAK = """
+def peak_mb():
+    for line in open('/proc/self/status'):
+        if line.startswith('VmHWM:'):
+            return int(line.split()[1]) / 1024
+"""
+
+PY_CSV = PEAK + """
+import csv, json, sys, time
 t = time.perf_counter()
 with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     rows = [r for r in csv.reader(f) if any(c.strip() for c in r)]
 ms = (time.perf_counter() - t) * 1000
-print(json.dumps({"ms": ms, "peak_mb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024, "rows": len(rows) - 1}))
+print(json.dumps({"ms": ms, "peak_mb": peak_mb(), "rows": len(rows) - 1}))
 """
 
-PY_XLSX = """
-import json, resource, sys, time
+PY_XLSX = PEAK + """
+import json, sys, time
 import openpyxl
 t = time.perf_counter()
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
@@ -123,7 +131,7 @@ ws = wb.worksheets[0]
 rows = [list(r) for r in ws.iter_rows(values_only=True)]
 wb.close()
 ms = (time.perf_counter() - t) * 1000
-print(json.dumps({"ms": ms, "peak_mb": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024, "rows": len(rows) - 1}))
+print(json.dumps({"ms": ms, "peak_mb": peak_mb(), "rows": len(rows) - 1}))
 """
 
 

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (table.headers.size() > maxImportColumns || table.rows.size() > size_t(maxImportRows))
             std::abort();
         for (const ImportRow &row : table.rows)
-            for (const auto &[column, text] : row.cells)
-                if (column < 0 || column >= table.headers.size() || text.isEmpty())
+            for (const CellText &cell : row.cells)
+                if (cell.column < 0 || cell.column >= table.headers.size() || table.texts.view(cell).isEmpty()
+                    || table.texts.view(cell).trimmed().size() != cell.length)
                     std::abort();
     } catch (const ImportError &) {
     }

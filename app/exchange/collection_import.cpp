@@ -106,7 +106,7 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
         while (plan.existingIds.contains(record.id))
             record.id = newRecordId(scratch);
         for (const MappedField &mapped : plan.fields) {
-            const QString cell = row.at(mapped.column);
+            const QString cell = table.cell(row, mapped.column);
             if (cell.isEmpty())
                 continue;
             record.set(mapped.field->key, convertCell(mapped, cell, record.value(mapped.field->key)));

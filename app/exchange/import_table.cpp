@@ -30,51 +30,90 @@ QString utf16LittleEndian(const QByteArray &bytes)
 // Gathers the rows of one parseCsv call.
 class CsvRows {
 public:
-    RawRows rows;
+    explicit CsvRows(RawRows &out) : m_out(out) {}
 
-    void endCell(QString &cell)
+    // A cell taken as it stands in the text.
+    void endCell(qsizetype start, qsizetype length)
     {
         if (m_row.width < maxImportColumns) {
-            if (!cell.isEmpty()) {
-                m_nonBlank = m_nonBlank || isNonBlank(cell);
-                m_row.cells.emplace_back(m_row.width, std::move(cell));
+            if (length > 0) {
+                const QStringView text = QStringView(m_out.texts.source).sliced(start, length);
+                m_nonBlank = m_nonBlank || isNonBlank(text);
+                m_row.cells.push_back(CellText{m_row.width, qint32(length), start});
             }
             ++m_row.width;
         }
-        cell = QString();
+    }
+    // A cell made while reading (it held quotes).
+    void endCell(const QString &made)
+    {
+        if (m_row.width < maxImportColumns) {
+            if (!made.isEmpty()) {
+                m_nonBlank = m_nonBlank || isNonBlank(made);
+                m_row.cells.push_back(m_out.texts.add(m_row.width, made));
+            }
+            ++m_row.width;
+        }
     }
 
-    void endRow(QString &cell)
+    void endRow()
     {
-        if (cell.endsWith(u'\r'))
-            cell.chop(1);
-        endCell(cell);
         if (m_nonBlank) {
-            if (qsizetype(rows.size()) > maxImportRows)
+            if (qsizetype(m_out.rows.size()) > maxImportRows)
                 throw ImportError(u"The file has more than 200000 rows."_s);
-            rows.push_back(std::move(m_row));
+            m_out.rows.push_back(std::move(m_row));
         }
+        // Rows of one file are mostly alike: room for as many cells as the last one had.
+        const size_t room = m_row.cells.size();
         m_row = RawRow();
+        m_row.cells.reserve(room);
         m_nonBlank = false;
     }
 
 private:
+    RawRows &m_out;
     RawRow m_row;
     bool m_nonBlank = false;
 };
+
+// The cell without the white space at its edges, as QString::trimmed() takes it.
+CellText trimmedCell(const CellTexts &texts, CellText cell)
+{
+    const QStringView view = texts.view(cell);
+    qsizetype from = 0;
+    qsizetype to = view.size();
+    while (from < to && view[from].isSpace())
+        ++from;
+    while (to > from && view[to - 1].isSpace())
+        --to;
+    if (cell.start >= 0)
+        cell.start += from;
+    else
+        cell.start = ~(~cell.start + from);
+    cell.length = qint32(to - from);
+    return cell;
+}
 } // namespace
 
-QString ImportRow::at(int column) const
+QStringList RawRows::cellsOf(const RawRow &row) const
 {
-    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                     [](const std::pair<int, QString> &cell, int c) { return cell.first < c; });
-    return it != cells.end() && it->first == column ? it->second : QString();
+    QStringList cells(row.width);
+    for (const CellText &cell : row.cells)
+        cells[cell.column] = texts.view(cell).toString();
+    return cells;
+}
+
+QString ImportTable::cell(const ImportRow &row, int column) const
+{
+    const auto it = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                     [](const CellText &cell, int c) { return cell.column < c; });
+    return it != row.cells.end() && it->column == column ? texts.view(*it).toString() : QString();
 }
 
 QString ImportTable::value(const ImportRow &row, const QString &header) const
 {
     const auto it = columnOf.constFind(header);
-    return it == columnOf.cend() ? QString() : row.at(*it);
+    return it == columnOf.cend() ? QString() : cell(row, *it);
 }
 
 bool hasZipSignature(const QByteArray &bytes)
@@ -156,19 +195,39 @@ QChar detectDelimiter(QStringView text)
     return QChar(delimiters[best]);
 }
 
-RawRows parseCsv(QStringView text)
+RawRows parseCsv(const QString &text)
 {
+    RawRows out;
+    out.texts.source = text;
     const char16_t delimiter = detectDelimiter(text).unicode();
-    const char16_t *data = text.utf16();
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
-    CsvRows rows;
-    QString cell;
+    CsvRows rows(out);
+    // A cell without quotes is a stretch of the text; one with quotes is made in `made`.
+    QString made;
+    bool making = false;
     bool quoted = false;
-    // Characters taken as they are are appended in runs, not one by one.
-    qsizetype runStart = 0;
+    qsizetype cellStart = 0;
+    qsizetype runStart = 0; // the stretch not yet copied into `made`
     auto takeRun = [&](qsizetype end) {
         if (end > runStart)
-            cell.append(QStringView(data + runStart, end - runStart));
+            made.append(QStringView(data + runStart, end - runStart));
+    };
+    auto endCell = [&](qsizetype end, bool lastOfRow) {
+        if (making) {
+            takeRun(end);
+            if (lastOfRow && made.endsWith(u'\r'))
+                made.chop(1);
+            rows.endCell(made);
+            made.clear();
+            making = false;
+        } else {
+            qsizetype length = end - cellStart;
+            if (lastOfRow && length > 0 && data[end - 1] == u'\r')
+                --length;
+            rows.endCell(cellStart, length);
+        }
+        cellStart = runStart = end + 1;
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
@@ -177,59 +236,63 @@ RawRows parseCsv(QStringView text)
                 continue;
             takeRun(i);
             if (i + 1 < n && data[i + 1] == u'"') {
-                cell.append(u'"');
+                made.append(u'"');
                 ++i;
             } else {
                 quoted = false;
             }
             runStart = i + 1;
         } else if (c == u'"') {
+            if (!making) {
+                making = true;
+                runStart = cellStart;
+            }
             takeRun(i);
             quoted = true;
             runStart = i + 1;
         } else if (c == delimiter) {
-            takeRun(i);
-            rows.endCell(cell);
-            runStart = i + 1;
+            endCell(i, false);
         } else if (c == u'\n') {
-            takeRun(i);
-            rows.endRow(cell);
-            runStart = i + 1;
+            endCell(i, true);
+            rows.endRow();
         }
     }
-    takeRun(n);
-    rows.endRow(cell);
-    return std::move(rows.rows);
+    endCell(n, true);
+    rows.endRow();
+    return out;
 }
 
 ImportTable buildImportTable(RawRows rawRows)
 {
-    if (rawRows.size() < 2)
+    std::vector<RawRow> &raw = rawRows.rows;
+    if (raw.size() < 2)
         throw ImportError(u"The file needs a header row and at least one data row."_s);
-    const RawRow &first = rawRows.front();
-    QStringList cells(first.width);
-    for (const auto &[column, text] : first.cells)
-        cells[column] = text.trimmed();
     ImportTable table;
+    table.texts = std::move(rawRows.texts);
+    QStringList cells(raw.front().width);
+    for (const CellText &cell : raw.front().cells)
+        cells[cell.column] = table.texts.view(cell).trimmed().toString();
     table.headers = uniqueHeaders(cells);
     for (int i = 0; i < table.headers.size(); ++i)
         table.columnOf.insert(table.headers[i], i);
     const int width = int(table.headers.size());
-    table.rows.reserve(rawRows.size() - 1);
-    for (size_t r = 1; r < rawRows.size(); ++r) {
-        RawRow &raw = rawRows[r];
+    table.rows.reserve(raw.size() - 1);
+    for (size_t r = 1; r < raw.size(); ++r) {
+        // The row's own cells become the import row's, trimmed in place.
+        std::vector<CellText> rowCells = std::move(raw[r].cells);
         bool nonBlank = false;
-        ImportRow row;
-        for (auto &[column, text] : raw.cells) {
-            if (!isNonBlank(text))
+        size_t kept = 0;
+        for (const CellText &cell : rowCells) {
+            const CellText trimmed = trimmedCell(table.texts, cell);
+            if (trimmed.length == 0)
                 continue;
             nonBlank = true;
-            if (column < width)
-                row.cells.emplace_back(column, std::move(text).trimmed());
+            if (cell.column < width)
+                rowCells[kept++] = trimmed;
         }
-        raw = RawRow();
+        rowCells.resize(kept);
         if (nonBlank)
-            table.rows.push_back(std::move(row));
+            table.rows.push_back(ImportRow{std::move(rowCells)});
     }
     return table;
 }

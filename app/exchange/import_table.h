@@ -31,20 +31,51 @@ struct PickedFile {
     QByteArray bytes;
 };
 
+// A cell's text: a stretch of the texts a table was read from. Cells hold no string of
+// their own, so a file of a million cells costs no million allocations.
+struct CellText {
+    qint32 column = 0;
+    qint32 length = 0;
+    qsizetype start = 0; // into CellTexts::source, or (when negative) ~start into CellTexts::own
+};
+
+// The texts the cells point into: the decoded file itself, and the texts made while
+// reading (unquoted CSV cells, workbook cells).
+struct CellTexts {
+    QString source;
+    QString own;
+
+    QStringView view(const CellText &cell) const
+    {
+        return cell.start >= 0 ? QStringView(source).sliced(cell.start, cell.length)
+                               : QStringView(own).sliced(~cell.start, cell.length);
+    }
+    // Appends a text of its own and returns its cell.
+    CellText add(int column, QStringView text)
+    {
+        const qsizetype at = own.size();
+        own.append(text);
+        return CellText{column, qint32(text.size()), ~at};
+    }
+};
+
 // One row as read from a file, blank rows already left out. Only the cells that hold
 // text are kept (in column order), so a wide but sparse row costs its own cells only;
 // `width` counts every cell the row had, up to the column limit.
 struct RawRow {
-    std::vector<std::pair<int, QString>> cells;
+    std::vector<CellText> cells;
     int width = 0;
 };
-using RawRows = std::vector<RawRow>;
+struct RawRows {
+    CellTexts texts;
+    std::vector<RawRow> rows;
+    // The row's cells as texts, empty ones included (tests, tools).
+    QStringList cellsOf(const RawRow &row) const;
+};
 
 // One data row: its non-empty trimmed cells by column.
 struct ImportRow {
-    std::vector<std::pair<int, QString>> cells;
-    // The cell of a column, or the empty text.
-    QString at(int column) const;
+    std::vector<CellText> cells;
 };
 
 struct ImportTable {
@@ -52,9 +83,12 @@ struct ImportTable {
     std::vector<ImportRow> rows;
     // The column of each header name; of two coinciding names the later column wins.
     QHash<QString, int> columnOf;
+    CellTexts texts;
 
     // The trimmed cell of a row under a header; the empty text for a name that is no header.
     QString value(const ImportRow &row, const QString &header) const;
+    // The cell of a column, or the empty text.
+    QString cell(const ImportRow &row, int column) const;
 };
 
 ImportTable readImportTable(const QByteArray &bytes, const QString &name);
@@ -62,7 +96,7 @@ ImportTable readImportTable(const QByteArray &bytes, const QString &name);
 bool hasZipSignature(const QByteArray &bytes);
 QString decodeImportText(const QByteArray &bytes);
 QChar detectDelimiter(QStringView text);
-RawRows parseCsv(QStringView text);
+RawRows parseCsv(const QString &text);
 ImportTable buildImportTable(RawRows rawRows);
 QStringList uniqueHeaders(const QStringList &cells);
 QString normaliseHeader(const QString &cell, int position);

@@ -340,19 +340,19 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
     };
     auto endRow = [&] {
         bool nonBlank = false;
-        RawRow row;
-        row.width = highest + 1;
-        for (auto &[column, text] : rowCells) {
-            if (text.isEmpty())
-                continue;
-            nonBlank = nonBlank || isNonBlank(text);
-            row.cells.emplace_back(column, std::move(text));
-        }
+        for (const auto &cell : rowCells)
+            nonBlank = nonBlank || isNonBlank(cell.second);
         if (nonBlank) {
             // Rows past the limit are not kept: the first one over ends the reading.
-            if (qsizetype(rows.size()) >= maxImportRows)
+            if (qsizetype(rows.rows.size()) >= maxImportRows)
                 throw ImportError(u"The file has more than 200000 rows."_s);
-            rows.push_back(std::move(row));
+            RawRow row;
+            row.width = highest + 1;
+            row.cells.reserve(rowCells.size());
+            for (const auto &[column, text] : rowCells)
+                if (!text.isEmpty())
+                    row.cells.push_back(rows.texts.add(column, text));
+            rows.rows.push_back(std::move(row));
         }
         rowCells.clear();
         inRow = false;

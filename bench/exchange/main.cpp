@@ -54,8 +54,12 @@ int readCase(const QString &path)
     timer.start();
     qsizetype rows = 0;
     QString error;
+    // Kept until the time is taken: freeing it is not part of reading (the program
+    // frees it on a worker after the import).
+    ImportTable table;
     try {
-        rows = qsizetype(readImportTable(bytes, path).rows.size());
+        table = readImportTable(bytes, path);
+        rows = qsizetype(table.rows.size());
     } catch (const ImportError &e) {
         error = e.message();
     }

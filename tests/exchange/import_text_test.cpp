@@ -9,12 +9,8 @@ namespace {
 QList<QStringList> plain(const RawRows &rows)
 {
     QList<QStringList> out;
-    for (const RawRow &row : rows) {
-        QStringList cells(row.width);
-        for (const auto &[column, text] : row.cells)
-            cells[column] = text;
-        out.append(cells);
-    }
+    for (const RawRow &row : rows.rows)
+        out.append(rows.cellsOf(row));
     return out;
 }
 
@@ -85,10 +81,10 @@ TEST(ParseCsv, WideRowsCostTheirOwnCells)
     // 100,000 commas: the columns past the limit are dropped and empty cells keep nothing.
     const QString text = u"name"_s + QString(100000, u',') + u"\nCivic"_s + QString(100000, u',') + u"x\n"_s;
     const RawRows rows = parseCsv(text);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].width, maxImportColumns);
-    EXPECT_EQ(rows[0].cells.size(), 1u);
-    EXPECT_EQ(rows[1].cells.size(), 1u);
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0].width, maxImportColumns);
+    EXPECT_EQ(rows.rows[0].cells.size(), 1u);
+    EXPECT_EQ(rows.rows[1].cells.size(), 1u);
     const ImportTable table = buildImportTable(parseCsv(text));
     EXPECT_EQ(table.headers.size(), maxImportColumns);
     EXPECT_EQ(table.headers[16383], u"column16384"_s);

@@ -41,12 +41,9 @@ struct Book {
 QList<QStringList> rowsOf(const Book &book)
 {
     QList<QStringList> out;
-    for (const RawRow &row : readXlsxRows(book.zip())) {
-        QStringList cells(row.width);
-        for (const auto &[column, text] : row.cells)
-            cells[column] = text;
-        out.append(cells);
-    }
+    const RawRows rows = readXlsxRows(book.zip());
+    for (const RawRow &row : rows.rows)
+        out.append(rows.cellsOf(row));
     return out;
 }
 
