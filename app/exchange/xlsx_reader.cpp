@@ -299,6 +299,8 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
 {
     XmlPass pass(sheetText, u"first worksheet"_s);
     RawRows rows;
+    // Cell texts are a fraction of the sheet's markup; room made once saves regrowing.
+    rows.texts.own.reserve((sheetText.isText ? sheetText.text.size() : sheetText.utf8.size()) / 8);
     // One row at a time; a cell is settled when its element ends.
     bool inRow = false;
     std::map<int, QString> rowCells;
