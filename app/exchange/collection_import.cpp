@@ -120,13 +120,14 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
         }
         if (collection.numberPrefix)
             record.set(u"number"_s, *collection.numberPrefix + QStringLiteral("%1").arg(++number, 4, 10, QLatin1Char('0')));
-        if (!out.fitting) {
-            length += recordLength(buffer, record) + (length > 2 ? 1 : 0);
-            if (length > maxDocumentLength)
-                out.fitting = out.records.size();
+        length += recordLength(buffer, record) + (length > 2 ? 1 : 0);
+        if (length > maxDocumentLength) {
+            // The rest need not be converted: the import is refused as it stands.
+            out.fitting = out.records.size();
+            out.records.clear();
+            break;
         }
-        if (!out.fitting)
-            out.records.append(std::move(record));
+        out.records.append(std::move(record));
     }
     out.idSequence = scratch.idSequence;
     out.counter = number;
