@@ -9,7 +9,6 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +94,15 @@ std::optional<QString> attributeValue(const QXmlStreamAttributes &attributes, QS
         if (a.qualifiedName() == qualifiedName)
             return a.value().toString();
     return std::nullopt;
+}
+
+// The value of the attribute with that full name, or the empty text; no copy made.
+QStringView attributeView(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (a.qualifiedName() == qualifiedName)
+            return a.value();
+    return {};
 }
 
 std::optional<int> intOf(const std::optional<QString> &text)
@@ -301,40 +309,61 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
     RawRows rows;
     // Cell texts are a fraction of the sheet's markup; room made once saves regrowing.
     rows.texts.own.reserve((sheetText.isText ? sheetText.text.size() : sheetText.utf8.size()) / 8);
-    // One row at a time; a cell is settled when its element ends.
+    // One row at a time; a cell is settled when its element ends. Cell texts go straight
+    // into the rows' text pool; the row keeps where they lie, by column.
+    enum class CellType { number, inlineString, shared, boolean, error };
     bool inRow = false;
-    std::map<int, QString> rowCells;
+    std::vector<CellText> rowCells;
     int highest = -1;
     int running = 0;
     bool inCell = false;
     int cellColumn = -1;
     int cellStyle = -1;
-    QString cellType;
-    std::optional<QString> value;
+    CellType cellType = CellType::number;
+    QString value;
+    bool hasValue = false;
     bool inValue = false;
     int inT = 0;
     QString inlineText;
     int depthInCell = 0;
+    const QString trueText = u"TRUE"_s;
+    const QString falseText = u"FALSE"_s;
 
     auto endCell = [&] {
         if (cellColumn >= 0 && cellColumn < maxImportColumns) {
-            QString text;
-            if (cellType == u"inlineStr") {
-                text = inlineText;
-            } else if (cellType == u"s") {
+            QString converted;
+            QStringView text;
+            switch (cellType) {
+            case CellType::inlineString: text = inlineText; break;
+            case CellType::shared: {
                 bool ok = false;
-                const qint64 i = value ? value->trimmed().toLongLong(&ok) : -1;
-                text = ok && i >= 0 && i < sharedStrings.size() ? sharedStrings[i] : QString();
-            } else if (cellType == u"b") {
-                text = value && *value == u"1" ? u"TRUE"_s : u"FALSE"_s;
-            } else if (cellType == u"e") {
-                text = QString();
-            } else {
-                text = value.value_or(QString());
-                if (!text.isEmpty() && dateStyles.contains(cellStyle))
-                    text = serialToIsoDate(text, date1904);
+                const qint64 i = hasValue ? QStringView(value).trimmed().toLongLong(&ok) : -1;
+                if (ok && i >= 0 && i < sharedStrings.size())
+                    text = sharedStrings[i];
+                break;
             }
-            rowCells[cellColumn] = std::move(text);
+            case CellType::boolean: text = hasValue && value == u"1" ? trueText : falseText; break;
+            case CellType::error: break;
+            case CellType::number:
+                text = value;
+                if (!value.isEmpty() && dateStyles.contains(cellStyle)) {
+                    converted = serialToIsoDate(value, date1904);
+                    text = converted;
+                }
+                break;
+            }
+            const CellText cell = text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
+            // A later cell of the same column replaces the earlier one.
+            if (rowCells.empty() || rowCells.back().column < cellColumn) {
+                rowCells.push_back(cell);
+            } else {
+                const auto at = std::lower_bound(rowCells.begin(), rowCells.end(), cellColumn,
+                                                 [](const CellText &c, int column) { return c.column < column; });
+                if (at != rowCells.end() && at->column == cellColumn)
+                    *at = cell;
+                else
+                    rowCells.insert(at, cell);
+            }
             highest = std::max(highest, cellColumn);
         }
         ++running;
@@ -342,8 +371,8 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
     };
     auto endRow = [&] {
         bool nonBlank = false;
-        for (const auto &cell : rowCells)
-            nonBlank = nonBlank || isNonBlank(cell.second);
+        for (const CellText &cell : rowCells)
+            nonBlank = nonBlank || (cell.length > 0 && isNonBlank(rows.texts.view(cell)));
         if (nonBlank) {
             // Rows past the limit are not kept: the first one over ends the reading.
             if (qsizetype(rows.rows.size()) >= maxImportRows)
@@ -351,9 +380,9 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
             RawRow row;
             row.width = highest + 1;
             row.cells.reserve(rowCells.size());
-            for (const auto &[column, text] : rowCells)
-                if (!text.isEmpty())
-                    row.cells.push_back(rows.texts.add(column, text));
+            for (const CellText &cell : rowCells)
+                if (cell.length > 0)
+                    row.cells.push_back(cell);
             rows.rows.push_back(std::move(row));
         }
         rowCells.clear();
@@ -380,16 +409,16 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         if (!inCell)
             return;
         if (inValue)
-            value->append(chars);
-        if (inT > 0 && cellType == u"inlineStr")
+            value.append(chars);
+        if (inT > 0 && cellType == CellType::inlineString)
             inlineText.append(chars);
     };
     while (pass.nextStart(onEnd, onText)) {
         const QStringView name = pass.name();
         if (inCell) {
             ++depthInCell;
-            if (name == u"v" && !value) {
-                value = QString();
+            if (name == u"v" && !hasValue) {
+                hasValue = true;
                 inValue = true;
             } else if (name == u"t") {
                 ++inT;
@@ -407,15 +436,23 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         if (name != u"c")
             continue;
         const QXmlStreamAttributes attributes = pass.attributes();
-        const int column = columnIndexOf(attributeValue(attributes, u"r").value_or(QString()));
+        const int column = columnIndexOf(attributeView(attributes, u"r"));
         if (column >= 0)
             running = column;
         inCell = true;
         depthInCell = 0;
         cellColumn = running;
-        cellStyle = intOf(attributeValue(attributes, u"s")).value_or(-1);
-        cellType = attributeValue(attributes, u"t").value_or(QString());
-        value.reset();
+        bool styled = false;
+        const int style = attributeView(attributes, u"s").trimmed().toInt(&styled);
+        cellStyle = styled ? style : -1;
+        const QStringView type = attributeView(attributes, u"t");
+        cellType = type == u"inlineStr" ? CellType::inlineString
+            : type == u"s"              ? CellType::shared
+            : type == u"b"              ? CellType::boolean
+            : type == u"e"              ? CellType::error
+                                        : CellType::number;
+        value.resize(0);
+        hasValue = false;
         inValue = false;
         inT = 0;
         inlineText.clear();
