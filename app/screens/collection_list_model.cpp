@@ -270,6 +270,26 @@ void CollectionListModel::onMoreMenuSelected(const QString &value)
     });
 }
 
+void CollectionListModel::beginBusy(const QString &text, std::function<void()> cancel)
+{
+    m_busyText = text;
+    m_cancelBusy = std::move(cancel);
+    Q_EMIT busyChanged();
+}
+
+void CollectionListModel::endBusy()
+{
+    m_busyText.clear();
+    m_cancelBusy = nullptr;
+    Q_EMIT busyChanged();
+}
+
+void CollectionListModel::cancelBusy()
+{
+    if (m_cancelBusy)
+        m_cancelBusy();
+}
+
 void CollectionListModel::createNewRecord()
 {
     const CollectionDefinition *c = m_controller ? collection() : nullptr;

@@ -32,6 +32,8 @@ class CollectionListModel : public IdListModel {
     Q_PROPERTY(int filterIndex READ filterIndex NOTIFY filterValueChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextsChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyTextsChanged)
+    // Long work started from this screen (an import): its text while it runs, else "".
+    Q_PROPERTY(QString busyText READ busyText NOTIFY busyChanged)
 
 public:
     enum Role { RecordIdRole = Qt::UserRole + 1, TitleRole, SummaryRole, HasBadgeRole, BadgeLabelRole, BadgeColourRole };
@@ -58,6 +60,10 @@ public:
 
     QStringList recordIds() const;
 
+    QString busyText() const { return m_busyText; }
+    void beginBusy(const QString &text, std::function<void()> cancel);
+    void endBusy();
+
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -66,11 +72,14 @@ public:
     Q_INVOKABLE void onMoreMenuSelected(const QString &value);
     // The "New {what}" button: a new record of this collection in the record editor.
     Q_INVOKABLE void createNewRecord();
+    // The screen's Cancel of the work under way.
+    Q_INVOKABLE void cancelBusy();
     // A tapped row: the record's detail screen on top of the list.
     Q_INVOKABLE void openRecordDetail(const QString &recordId);
     Q_INVOKABLE QString recordIdAt(int row) const;
 
 Q_SIGNALS:
+    void busyChanged();
     void controllerChanged();
     void collectionKeyChanged();
     void searchTextChanged();
@@ -98,6 +107,8 @@ private:
 
     QPointer<AppController> m_controller;
     QString m_collectionKey;
+    QString m_busyText;
+    std::function<void()> m_cancelBusy;
     CollectionListState m_state;
 
     SearchIndex m_searchIndex;

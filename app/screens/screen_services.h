@@ -9,6 +9,7 @@
 
 class AppController;
 class HttpGetter;
+class FileDialogs;
 class PageHost;
 class QObject;
 class UrlLauncher;
@@ -32,6 +33,8 @@ struct ScreenServices {
     // The update check's request; none asks nothing. The server it asks, from the build.
     HttpGetter *httpGetter = nullptr;
     QString downloadServerBase = QStringLiteral(TARNWELL_DOWNLOAD_BASE);
+    // The open and save dialogs of import, export and backup.
+    FileDialogs *fileDialogs = nullptr;
 };
 
 // The services the screens use now.

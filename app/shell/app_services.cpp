@@ -3,15 +3,23 @@
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
 #include "documents/print_flow.h"
+#include "exchange/backup.h"
+#include "exchange/collection_import.h"
+#include "exchange/csv_export.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/network_http_getter.h"
+#include "platform/qt_file_dialogs.h"
 #include "platform/system_appearance.h"
 #include "platform/system_print_service.h"
+#include "screens/collection_list_model.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
 #include "text/language.h"
+#include "text/translate.h"
 #include "ui/snackbar.h"
 #include "ui/translator_bridge.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The interface languages as the UI sees them: the language module's.
@@ -58,7 +66,44 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     screens.actionForm = actionFormHookEntry;
     screens.httpGetter = m_http.get();
     screens.printDocument = printFlow(new SystemPrintService(this));
+    fillExchangeHooks(screens);
     m_screens.emplace(std::move(screens));
+}
+
+void AppServices::fillExchangeHooks(ScreenServices &screens)
+{
+    m_fileDialogs = std::make_unique<QtFileDialogs>();
+    FileDialogs *dialogs = m_fileDialogs.get();
+    Snackbar *snackbar = m_ui.snackbar;
+    // Import and restore report their outcome; export and backup only a failure to save.
+    screens.fileDialogs = dialogs;
+    screens.importCollection = [dialogs, snackbar](QObject *context, AppController *controller,
+                                                   QString key) -> QCoro::Task<> {
+        // The list screen shows the import while it runs and may cancel it; it may also close.
+        QPointer<CollectionListModel> screen = qobject_cast<CollectionListModel *>(context);
+        ImportControl control;
+        control.started = [screen, cancelled = control.cancelled] {
+            if (screen)
+                screen->beginBusy(translate(u"Importing…"_s), [cancelled] { cancelled->store(true); });
+        };
+        QCoro::Task<std::optional<QString>> importing = importFromFile(*dialogs, controller, std::move(key), control);
+        const std::optional<QString> notice = co_await std::move(importing);
+        if (screen)
+            screen->endBusy();
+        if (notice)
+            snackbar->show(*notice);
+    };
+    screens.exportCollection = [dialogs](QObject *, AppController *controller, QString key) -> QCoro::Task<> {
+        co_await exportCollectionCsv(*dialogs, *controller, std::move(key));
+    };
+    screens.saveBackup = [dialogs](QObject *, AppController *controller) -> QCoro::Task<> {
+        co_await saveBackup(*dialogs, controller);
+    };
+    screens.restoreBackup = [dialogs, snackbar](QObject *, AppController *controller) -> QCoro::Task<> {
+        const std::optional<QString> notice = co_await restoreBackup(*dialogs, controller);
+        if (notice)
+            snackbar->show(*notice);
+    };
 }
 
 AppServices::~AppServices()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppController;
+class FileDialogs;
 class QuickPageHost;
 class SystemAppearance;
 
@@ -37,12 +38,16 @@ public:
     QuickPageHost *pageHost() const { return m_pageHost; }
 
 private:
+    // Import, export, backup and restore, with the platform's file dialogs.
+    void fillExchangeHooks(ScreenServices &screens);
+
     EngineServicesScope m_engine;
     AppController *m_controller = nullptr;
     SystemAppearance *m_appearance = nullptr;
     UiServices m_ui;
     QuickPageHost *m_pageHost = nullptr;
     std::unique_ptr<HttpGetter> m_http;
+    std::unique_ptr<FileDialogs> m_fileDialogs;
     std::optional<FailureReporterScope> m_failures;
     std::optional<ScreenServicesScope> m_screens;
 };

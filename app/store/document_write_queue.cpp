@@ -7,6 +7,7 @@
 #include <QCoroFuture>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QtConcurrentRun>
 
@@ -41,6 +42,55 @@ DocumentReplacement writeOnWorker(JsonBuffer &buffer, DocumentSource source, con
     if (buffer.capacity() > keptRoom)
         buffer.release();
     return replacement;
+}
+
+struct TogetherOutcome {
+    QList<std::optional<QString>> keptPaths;
+    std::exception_ptr error;
+};
+
+// On the worker: every temporary file first, then the renames; a failed rename undoes
+// the ones before it from the old bytes read beforehand.
+TogetherOutcome replaceTogether(const QList<DocumentTarget> &targets, const QList<std::pair<QString, QByteArray>> &documents)
+{
+    TogetherOutcome outcome;
+    outcome.keptPaths.resize(targets.size());
+    try {
+        std::vector<std::unique_ptr<DocumentFileWriter>> writers;
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            writers.push_back(std::make_unique<DocumentFileWriter>(targets[i]));
+            writers.back()->write(std::string_view(documents[i].second.constData(), size_t(documents[i].second.size())));
+        }
+        QList<DocumentFile> old;
+        for (const DocumentTarget &target : targets)
+            old.append(readDocumentFile(target.path));
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            try {
+                writers[size_t(i)]->commit(outcome.keptPaths[i]);
+            } catch (...) {
+                for (qsizetype j = 0; j < i; ++j) {
+                    try {
+                        if (old[j].state == DocumentFile::State::absent) {
+                            QFile::remove(targets[j].path);
+                        } else if (old[j].state == DocumentFile::State::read) {
+                            DocumentTarget back = targets[j];
+                            back.keepFirst = false;
+                            DocumentFileWriter undo(back);
+                            undo.write(std::string_view(old[j].bytes.constData(), size_t(old[j].bytes.size())));
+                            std::optional<QString> unused;
+                            undo.commit(unused);
+                        }
+                    } catch (...) {
+                        // The first failure is the one reported.
+                    }
+                }
+                throw;
+            }
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
 }
 } // namespace
 
@@ -91,6 +141,29 @@ QCoro::Task<> DocumentWriteQueue::write(QString key)
             });
         const DocumentReplacement replacement = co_await written;
         finishReplacement(folder, target, replacement);
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+QCoro::Task<> DocumentWriteQueue::writeTogether(QList<std::pair<QString, QByteArray>> documents)
+{
+    co_await Turn{this};
+    try {
+        DataFolder &folder = m_controller->dataFolder;
+        QList<DocumentTarget> targets;
+        for (const auto &document : documents)
+            targets.append(co_await documentTarget(folder, documentStoreName(document.first)));
+        QFuture<TogetherOutcome> written = QtConcurrent::run(
+            [targets, documents = std::move(documents)] { return replaceTogether(targets, documents); });
+        const TogetherOutcome outcome = co_await written;
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            if (outcome.keptPaths[i])
+                finishReplacement(folder, targets[i], DocumentReplacement{outcome.keptPaths[i], {}});
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
     } catch (...) {
         release();
         throw;

@@ -28,6 +28,12 @@ public:
     // Writes the document of one dirty key ("_settings", "_counters" or a collection key).
     QCoro::Task<> write(QString key);
 
+    // Replaces several documents as one (a restore): every text is written to its
+    // temporary file before any file is renamed, and a failure while renaming puts the
+    // files already renamed back to their old bytes. Throws the first failure; then the
+    // documents on disk are the old ones.
+    QCoro::Task<> writeTogether(QList<std::pair<QString, QByteArray>> documents);
+
     // True while a write runs or waits for its turn. A persist run going on to its next
     // document takes the queue again before control returns to the event loop.
     bool isBusy() const { return m_busy; }

@@ -72,6 +72,69 @@ Item {
                 text: listModel.newRecordLabel
                 onClicked: listModel.createNewRecord()
             }
+
+            ToolButton {
+                id: moreButton
+                objectName: "moreMenuButton"
+                height: Theme.minimumControlSize
+                contentItem: Icon { name: "more_vert"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: Tr.t("More")
+                onClicked: moreMenu.open()
+
+                Menu {
+                    id: moreMenu
+                    objectName: "moreMenu"
+                    y: moreButton.height
+                    MenuItem {
+                        objectName: "importMenuItem"
+                        text: Tr.t("Import from CSV or Excel")
+                        onTriggered: listModel.onMoreMenuSelected("import")
+                    }
+                    MenuItem {
+                        objectName: "exportMenuItem"
+                        text: Tr.t("Export CSV")
+                        onTriggered: listModel.onMoreMenuSelected("export")
+                    }
+                }
+            }
+        }
+
+        // Work that takes longer than a second shows itself, with a way to stop it.
+        RowLayout {
+            id: busyBar
+            objectName: "busyBar"
+            property bool shown: false
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            visible: shown && listModel.busyText !== ""
+            spacing: 12
+
+            Timer {
+                interval: 1000
+                running: listModel.busyText !== ""
+                onRunningChanged: if (!running) busyBar.shown = false
+                onTriggered: busyBar.shown = true
+            }
+            BusyIndicator {
+                running: busyBar.visible
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+            }
+            Label {
+                Layout.fillWidth: true
+                text: listModel.busyText
+                font.pixelSize: Theme.bodySize
+                color: Theme.onSurface
+            }
+            AppButton {
+                objectName: "cancelBusyButton"
+                kind: "text"
+                text: Tr.t("Cancel")
+                onClicked: listModel.cancelBusy()
+            }
         }
 
         Item {
