@@ -2,7 +2,7 @@
 #include "engine/app_controller.h"
 #include "model/async.h"
 #include "model/clock.h"
-#include "model/report_rows.h"
+#include "exchange/csv_export.h"
 #include "screens/screen_services.h"
 #include "shell/report_models.h"
 #include "support/test_util.h"
