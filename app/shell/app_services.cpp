@@ -3,6 +3,7 @@
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/network_sync_http_client.h"
 #include "platform/system_appearance.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
@@ -27,6 +28,7 @@ EngineServices AppServices::platformEngineServices()
 {
     EngineServices services;
     services.secureStore = std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell"));
+    services.sync.client = std::make_shared<NetworkSyncHttpClient>();
     return services;
 }
 
