@@ -25,12 +25,14 @@ public:
         return m_server->serverPort();
     }
 
+    // Held requests are served now, as if they had just come.
     void releaseHeld()
     {
-        for (auto &[socket, reply] : m_held)
-            if (socket)
-                send(socket, reply.status, reply.body);
+        auto held = std::move(m_held);
         m_held.clear();
+        for (auto &h : held)
+            if (h.socket)
+                respond(h.socket, h.op, h.request);
     }
 
 private:
@@ -73,12 +75,17 @@ private:
                     return;
                 }
                 if (canned->hold) {
-                    m_held.push_back({socket, *canned});
+                    m_held.push_back({socket, op, request});
                     return;
                 }
                 send(socket, canned->status, canned->body);
                 return;
             }
+        respond(socket, op, request);
+    }
+
+    void respond(QTcpSocket *socket, const QString &op, const OrderedJson &request)
+    {
         OrderedJson reply = m_owner->serve(op, request);
         if (m_owner->rewrite)
             m_owner->rewrite(op, reply);
@@ -98,7 +105,12 @@ private:
     TestSyncServer *m_owner;
     QTcpServer *m_server = nullptr;
     std::map<QTcpSocket *, QByteArray> m_buffers;
-    std::vector<std::pair<QPointer<QTcpSocket>, CannedReply>> m_held;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QString op;
+        OrderedJson request;
+    };
+    std::vector<Held> m_held;
 };
 
 TestSyncServer::TestSyncServer()

@@ -22,7 +22,7 @@ struct CannedReply {
     int status = 200;
     QByteArray body;
     bool drop = false; // close the connection without a reply
-    bool hold = false; // answer nothing until releaseHeld()
+    bool hold = false; // serve the request only at releaseHeld()
 };
 
 class TestSyncServer {
