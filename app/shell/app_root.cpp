@@ -6,6 +6,7 @@
 #include "model/definitions.h"
 #include "engine/app_controller.h"
 #include "shell/home_view_model.h"
+#include "shell/settings_view_model.h"
 
 #include <QQmlEngine>
 
@@ -18,6 +19,7 @@ void registerShellQml(AppController *controller, QuickPageHost *pages)
 {
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", controller);
     qmlRegisterType<HomeViewModel>("Tarnwell", 1, 0, "HomeViewModel");
+    qmlRegisterType<SettingsViewModel>("Tarnwell", 1, 0, "SettingsViewModel");
     // The pages the home screen shows.
     registerScreenTypes();
     registerRecordScreenTypes(pages);

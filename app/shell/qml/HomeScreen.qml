@@ -23,6 +23,8 @@ Item {
         page.sourceComponent = undefined
         if (d.kind === "collection" && vm.collectionScreenUrl.toString() !== "")
             page.setSource(vm.collectionScreenUrl, { collectionKey: d.collectionKey })
+        else if (d.kind === "settings")
+            page.setSource(Qt.resolvedUrl("SettingsScreen.qml"))
         else
             page.sourceComponent = placeholder
     }
