@@ -1,6 +1,7 @@
 #include "sync/sync_service.h"
 
 #include "engine/app_controller.h"
+#include "model/async.h"
 #include "model/clock.h"
 #include "model/logging.h"
 #include "store/data_folder.h"
@@ -11,6 +12,8 @@
 #include "sync/sync_store_adapter.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <QtConcurrentRun>
 
 namespace {
@@ -55,8 +58,28 @@ struct SyncService::Run {
     std::optional<QString> skippedError;
     bool committed = false; // the state took the run's shadow
 
-    bool isChanged(const QString &key) const { return changedMembers.contains(key); }
-    void unchange(const QString &key) { changedMembers.remove(key); }
+    // The snapshot and the sets hold every document: they are freed on a worker.
+    void release()
+    {
+        QThreadPool::globalInstance()->start(
+            [s = std::move(snapshot), c = std::move(changedMembers), o = std::move(changedOrder),
+             p = std::move(pulledKeys)]() mutable {
+                s = SyncSnapshot();
+                c.clear();
+                o.clear();
+                p.clear();
+            });
+    }
+
+    // Keys the pull took out of the changed set.
+    QSet<QString> pulledKeys;
+
+    bool isChanged(const QString &key) const { return changedMembers.contains(key) && !pulledKeys.contains(key); }
+    void unchange(const QString &key)
+    {
+        if (changedMembers.contains(key))
+            pulledKeys.insert(key);
+    }
     void unadopt(const QString &key)
     {
         if (adoptMembers.remove(key))
@@ -166,8 +189,9 @@ QCoro::Task<> SyncService::saveSyncState()
     if (!m_parts.dataFolder)
         co_return;
     // The text is taken now; writes of the one document go one at a time.
-    QFuture<QByteArray> text = QtConcurrent::run([state = m_state] {
+    QFuture<QByteArray> text = QtConcurrent::run([state = m_state]() mutable {
         QByteArray json = syncStateJson(state);
+        state = SyncState(); // let go before reporting: the run may record into the shadow next
         return json;
     });
     co_await SaveTurn{this};
@@ -311,9 +335,11 @@ QCoro::Task<int> SyncService::runSync(SyncStoreAdapter &adapter)
     std::exception_ptr failure;
     try {
         co_await runSteps(run, saveThroughReset);
+        run.release();
         co_return run.applied;
     } catch (const RunSuperseded &) {
         qCInfo(lcSync) << "The sync state was replaced during the run; the run stops";
+        run.release();
         co_return run.applied;
     } catch (...) {
         failure = std::current_exception();
@@ -338,6 +364,7 @@ QCoro::Task<int> SyncService::runSync(SyncStoreAdapter &adapter)
         if (epoch == m_epoch)
             co_await saveSyncState();
     }
+    run.release();
     std::rethrow_exception(failure);
 }
 
@@ -345,12 +372,16 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
 {
     run.identity = co_await readSyncIdentity();
     checkCurrent(run);
-    run.shadow = m_state.shadow.value_or(SyncShadow());
+    // The run records into the shadow it takes; the state gets it back at the end (or at a
+    // failure). Taking it, not copying it, keeps a hundred thousand digests from being copied.
+    if (m_state.shadow)
+        run.shadow = std::exchange(*m_state.shadow, SyncShadow());
     run.snapshot = co_await run.adapter.exportSyncSnapshot(run.shadow);
     checkCurrent(run);
     run.changedOrder = run.snapshot.changed;
-    for (const QString &key : run.changedOrder)
-        run.changedMembers.insert(key);
+    run.changedMembers = std::move(run.snapshot.changedMembers);
+    if (run.shadow.isEmpty()) // a first join records every document
+        run.shadow.reserve(run.snapshot.keys.size());
     for (const QString &key : m_state.adopt.value_or(QStringList()))
         run.adopt(key);
     run.firstJoin = !m_state.joined;
@@ -368,12 +399,29 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
         std::rethrow_exception(pullFailure);
     }
 
-    QStringList pending;
-    for (const QString &key : run.changedOrder)
-        if (run.isChanged(key))
-            pending.append(key);
+    // The keys the pull took out are filtered off the UI thread: there may be a hundred thousand.
+    QStringList pending = run.changedOrder;
+    if (!run.pulledKeys.isEmpty()) {
+        QFuture<QStringList> filtered = QtConcurrent::run([order = run.changedOrder, pulled = run.pulledKeys] {
+            QStringList out;
+            for (const QString &key : order)
+                if (!pulled.contains(key))
+                    out.append(key);
+            return out;
+        });
+        pending = co_await filtered;
+        checkCurrent(run);
+    }
+    // The next batch is sealed on a worker while the present one travels.
+    std::optional<SealedBatch> next;
+    if (!pending.isEmpty())
+        next = sealBatch(run, pending.mid(0, syncBatchSize));
     for (qsizetype at = 0; at < pending.size(); at += syncBatchSize) {
-        co_await pushBatch(run, pending.mid(at, syncBatchSize));
+        SealedBatch batch = std::move(*next);
+        next.reset();
+        if (at + syncBatchSize < pending.size())
+            next = sealBatch(run, pending.mid(at + syncBatchSize, syncBatchSize));
+        co_await pushBatch(run, batch);
         checkCurrent(run);
     }
 
@@ -428,7 +476,16 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
             });
         const QList<std::optional<QByteArray>> plaintexts = co_await opening;
         checkCurrent(run);
+        QElapsedTimer slice;
+        slice.start();
         for (qsizetype i = 0; i < plaintexts.size(); ++i) {
+            // The window keeps responding while a long page is applied; every item checks the
+            // live store, so a change the user makes in between is never overwritten.
+            if (slice.elapsed() >= 8) {
+                co_await yieldToEventLoop();
+                checkCurrent(run);
+                slice.restart();
+            }
             if (!plaintexts[i])
                 continue; // cannot be opened: skipped for good
             const std::optional<OrderedJson> payload = parseJson(*plaintexts[i]);
@@ -485,63 +542,63 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
     }
 }
 
-QCoro::Task<> SyncService::pushBatch(Run &run, const QStringList &keys)
+SyncService::SealedBatch SyncService::sealBatch(const Run &run, const QStringList &keys)
 {
-    struct Prepared {
-        QString key;
-        std::optional<QByteArray> text;
-        qint64 rev;
-    };
-    QList<Prepared> prepared;
+    SealedBatch batch;
     for (const QString &key : keys)
-        prepared.append({key, run.snapshot.text(key), nextRevision()});
-    // Ids, payloads and blobs are made off the UI thread.
-    const QByteArray k = m_encryptionKey;
-    const QByteArray m = m_hmacKey;
-    QFuture<QList<std::pair<QString, QString>>> sealing = QtConcurrent::run([prepared, k, m] {
-            QList<std::pair<QString, QString>> out;
-            for (const Prepared &p : prepared) {
-                OrderedJson payload = OrderedJson::object();
-                payload["key"] = p.key.toStdString();
-                payload["json"] = p.text ? OrderedJson(p.text->toStdString()) : OrderedJson(nullptr);
-                const std::string plain = payload.dump();
-                out.append({syncDocumentId(m, p.key),
-                            encryptSyncBytes(k, QByteArray(plain.data(), qsizetype(plain.size())))});
-            }
-            return out;
-        });
-    const QList<std::pair<QString, QString>> sealed = co_await sealing;
+        batch.items.append({key, run.snapshot.text(key), nextRevision()});
+    std::string prefix = run.identity.dump();
+    prefix.pop_back(); // the closing brace: "items" follows
+    // Ids, payloads, blobs and the body text are made off the UI thread.
+    batch.sealing = QtConcurrent::run([items = batch.items, k = m_encryptionKey, m = m_hmacKey, prefix] {
+        Sealed out;
+        std::string body = prefix;
+        body += R"(,"items":[)";
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const SealedItem &item = items[i];
+            OrderedJson payload = OrderedJson::object();
+            payload["key"] = item.key.toStdString();
+            payload["json"] = item.text ? OrderedJson(item.text->toStdString()) : OrderedJson(nullptr);
+            const std::string plain = payload.dump();
+            const QString id = syncDocumentId(m, item.key);
+            const QString blob = encryptSyncBytes(k, QByteArray(plain.data(), qsizetype(plain.size())));
+            out.ids.append(id);
+            if (i)
+                body += ',';
+            body += R"({"k":")" + id.toStdString() + R"(","rev":)" + std::to_string(item.rev) + R"(,"del":)"
+                  + (item.text ? "false" : "true") + R"(,"blob":")" + blob.toStdString() + R"("})";
+        }
+        body += "]}";
+        out.body = QByteArray(body.data(), qsizetype(body.size()));
+        return out;
+    });
+    return batch;
+}
+
+QCoro::Task<> SyncService::pushBatch(Run &run, SealedBatch &batch)
+{
+    const Sealed sealed = co_await batch.sealing;
     checkCurrent(run);
-    OrderedJson body = run.identity;
-    OrderedJson items = OrderedJson::array();
-    for (qsizetype i = 0; i < prepared.size(); ++i) {
-        OrderedJson item = OrderedJson::object();
-        item["k"] = sealed[i].first.toStdString();
-        item["rev"] = prepared[i].rev;
-        item["del"] = !prepared[i].text.has_value();
-        item["blob"] = sealed[i].second.toStdString();
-        items.push_back(std::move(item));
-    }
-    body["items"] = std::move(items);
-    OrderedJson reply = co_await m_transport.postSyncOperation(QStringLiteral("push"), body);
+    OrderedJson reply = co_await m_transport.postSyncOperationBody(QStringLiteral("push"), sealed.body);
     checkCurrent(run);
     QSet<QString> accepted;
     for (const OrderedJson &k : reply["accepted"])
         accepted.insert(textOf(k));
-    for (qsizetype i = 0; i < prepared.size(); ++i) {
-        if (!accepted.contains(sealed[i].first)) {
-            run.adopt(prepared[i].key);
+    const QList<SealedItem> &items = batch.items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!accepted.contains(sealed.ids[i])) {
+            run.adopt(items[i].key);
             m_state.cursor = 0;
             m_state.mark(QStringLiteral("cursor"));
-        } else if (prepared[i].text) {
-            run.shadow.set(prepared[i].key, run.snapshot.digests[run.snapshot.index.value(prepared[i].key)]);
+        } else if (items[i].text) {
+            run.shadow.set(items[i].key, run.snapshot.digests.at(run.snapshot.index.value(items[i].key)));
         } else {
-            run.shadow.remove(prepared[i].key);
+            run.shadow.remove(items[i].key);
         }
     }
     if (reply.contains("seq") && reply["seq"].is_number_integer()) {
         const qint64 seq = reply["seq"].get<qint64>();
-        if (accepted.size() == prepared.size() && m_state.cursorOrZero() == seq - accepted.size()) {
+        if (accepted.size() == items.size() && m_state.cursorOrZero() == seq - accepted.size()) {
             m_state.cursor = seq;
             m_state.mark(QStringLiteral("cursor"));
         }

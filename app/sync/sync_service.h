@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <chrono>
@@ -76,7 +79,21 @@ private:
     struct Run;
     QCoro::Task<> runSteps(Run &run, bool &saveThroughReset);
     QCoro::Task<> pullRemoteChanges(Run &run);
-    QCoro::Task<> pushBatch(Run &run, const QStringList &keys);
+    struct SealedItem {
+        QString key;
+        std::optional<QByteArray> text; // none: deleted here
+        qint64 rev;
+    };
+    struct Sealed {
+        QStringList ids;
+        QByteArray body;
+    };
+    struct SealedBatch {
+        QList<SealedItem> items;
+        QFuture<Sealed> sealing;
+    };
+    SealedBatch sealBatch(const Run &run, const QStringList &keys);
+    QCoro::Task<> pushBatch(Run &run, SealedBatch &batch);
     void checkCurrent(const Run &run) const;
     qint64 nextRevision();
 

@@ -30,6 +30,12 @@ public:
         if (m_entries.remove(key) && m_order.size() > 2 * m_entries.size() + 64)
             compact();
     }
+    // Room for n keys, so that recording them never rehashes a large table at once.
+    void reserve(qsizetype n)
+    {
+        m_entries.reserve(n);
+        m_order.reserve(n);
+    }
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
 

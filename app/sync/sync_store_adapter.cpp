@@ -7,6 +7,7 @@
 #include "sync/sync_crypto.h"
 
 #include <QCoroFuture>
+#include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -42,37 +43,82 @@ QByteArray countersText(const Counters &counters)
     return bufferBytes(out);
 }
 
+// Records per piece of work: the pieces' texts and digests are made on every core.
+constexpr qsizetype snapshotPiece = 4096;
+
+struct SnapshotPiece {
+    QString prefix;
+    QList<Record> records;
+    qsizetype from = 0, to = 0;
+};
+
+struct PieceTexts {
+    QStringList keys;
+    QList<QByteArray> texts;
+    QList<QByteArray> digests;
+};
+
+PieceTexts piecesTexts(const SnapshotPiece &piece)
+{
+    PieceTexts out;
+    JsonBuffer buffer;
+    for (qsizetype i = piece.from; i < piece.to; ++i) {
+        const Record &record = piece.records[i];
+        buffer.clear();
+        writeJsonObject(buffer, record.values);
+        QByteArray text = bufferBytes(buffer);
+        out.digests.append(syncDigest(text));
+        out.texts.append(std::move(text));
+        out.keys.append(piece.prefix + record.id);
+    }
+    return out;
+}
+
 SyncSnapshot buildSnapshot(const SnapshotSource &source, const SyncShadow &shadow)
 {
+    QList<SnapshotPiece> pieces;
+    for (const auto &[collection, records] : source.tables)
+        for (qsizetype from = 0; from < records.size(); from += snapshotPiece)
+            pieces.append({collection + QLatin1Char('/'), records, from, std::min(records.size(), from + snapshotPiece)});
+    const QList<PieceTexts> made = QtConcurrent::blockingMapped<QList<PieceTexts>>(pieces, piecesTexts);
+
     SyncSnapshot s;
-    JsonBuffer out;
-    auto add = [&s, &shadow](QString key, QByteArray text) {
-        QByteArray digest = syncDigest(text);
+    auto add = [&s, &shadow](QString key, QByteArray text, QByteArray digest) {
         const QByteArray *seen = shadow.find(key);
-        if (!seen || *seen != digest)
+        if (!seen || *seen != digest) {
             s.changed.append(key);
+            s.changedMembers.insert(key);
+        }
         s.index.insert(key, s.keys.size());
         s.keys.append(std::move(key));
         s.texts.append(std::move(text));
         s.digests.append(std::move(digest));
     };
-    for (const auto &[collection, records] : source.tables) {
-        const QString prefix = collection + QLatin1Char('/');
-        for (const Record &record : records) {
-            out.clear();
-            writeJsonObject(out, record.values);
-            add(prefix + record.id, bufferBytes(out));
-        }
-    }
-    add(settingsDocument, settingsText(source.settings));
-    add(countersDocument, countersText(source.counters));
+    qsizetype total = 2;
+    for (const PieceTexts &p : made)
+        total += p.keys.size();
+    s.index.reserve(total);
+    s.keys.reserve(total);
+    s.texts.reserve(total);
+    s.digests.reserve(total);
+    for (const PieceTexts &p : made)
+        for (qsizetype i = 0; i < p.keys.size(); ++i)
+            add(p.keys[i], p.texts[i], p.digests[i]);
+    QByteArray settings = settingsText(source.settings);
+    QByteArray counters = countersText(source.counters);
+    add(settingsDocument, settings, syncDigest(settings));
+    add(countersDocument, counters, syncDigest(counters));
     shadow.forEach([&s](const QString &key, const QByteArray &) {
-        if (!s.index.contains(key))
+        if (!s.index.contains(key)) {
             s.changed.append(key);
+            s.changedMembers.insert(key);
+        }
     });
     return s;
 }
+} // namespace
 
+namespace {
 OrderedJson decodeObject(const QByteArray &text, const char *what)
 {
     std::optional<OrderedJson> j = parseJson(text);
@@ -98,7 +144,14 @@ QCoro::Task<SyncSnapshot> SyncStoreAdapter::exportSyncSnapshot(SyncShadow shadow
             source.tables.append({collection.key, table->records()});
     source.settings = store.settings();
     source.counters = store.counters();
-    QFuture<SyncSnapshot> built = QtConcurrent::run([source, shadow] { return buildSnapshot(source, shadow); });
+    // The worker lets go of its copies before it reports, so that the shadow is not shared
+    // when the run records into it.
+    QFuture<SyncSnapshot> built = QtConcurrent::run([source, shadow]() mutable {
+        SyncSnapshot s = buildSnapshot(source, shadow);
+        source = SnapshotSource();
+        shadow = SyncShadow();
+        return s;
+    });
     co_return co_await built;
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,7 @@ struct SyncSnapshot {
     // The changed set: keys whose digest differs from the shadow's, then the shadow's keys
     // the store no longer holds.
     QStringList changed;
+    QSet<QString> changedMembers;
 
     std::optional<QByteArray> text(const QString &key) const
     {
@@ -38,7 +40,7 @@ public:
     explicit SyncStoreAdapter(AppController *controller) : m_controller(controller) {}
 
     // Taken on the UI thread at once (copies share the store's data); the texts, digests
-    // and the changed set against the shadow are made on a worker.
+    // and the changed set against the shadow are made on workers.
     QCoro::Task<SyncSnapshot> exportSyncSnapshot(SyncShadow shadow);
     // The document's present text; nothing when the store does not hold it.
     std::optional<QByteArray> liveText(const QString &key) const;

@@ -68,14 +68,19 @@ SyncTransport::SyncTransport(std::shared_ptr<SyncHttpClient> client, QString bas
 
 QCoro::Task<OrderedJson> SyncTransport::postSyncOperation(QString operation, OrderedJson body)
 {
+    const std::string text = body.dump();
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    co_return co_await postSyncOperationBody(operation, bytes);
+}
+
+QCoro::Task<OrderedJson> SyncTransport::postSyncOperationBody(QString operation, QByteArray body)
+{
     const QUrl url(m_base + QStringLiteral("/api/sync/") + operation);
     if (!m_client || !isAllowedSyncBase(url)) {
         qCWarning(lcSync) << "No usable sync server address or client";
         throw SyncError(SyncMessages::noConnection());
     }
-    const std::string text = body.dump();
-    const SyncHttpReply reply =
-        co_await m_client->post(url, QByteArray(text.data(), qsizetype(text.size())), limit);
+    const SyncHttpReply reply = co_await m_client->post(url, body, limit);
     if (!reply.received)
         throw SyncError(SyncMessages::noConnection());
     std::optional<OrderedJson> decoded = parseJson(replyText(reply));

@@ -21,6 +21,8 @@ public:
     // could not be read" for a reply that is not an object or lacks what the operation
     // needs. Nothing is sent to a base address that is not https (loopback excepted).
     QCoro::Task<OrderedJson> postSyncOperation(QString operation, OrderedJson body);
+    // The same with the body's JSON text made elsewhere (a worker).
+    QCoro::Task<OrderedJson> postSyncOperationBody(QString operation, QByteArray body);
 
     std::chrono::milliseconds limit = syncRequestLimit;
 

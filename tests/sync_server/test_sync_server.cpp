@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 class TestSyncServer::Worker : public QObject {
 public:
     explicit Worker(TestSyncServer *owner) : m_owner(owner) {}
@@ -18,6 +22,8 @@ public:
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 socket->setParent(this);
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                acknowledgeAtOnce(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -36,8 +42,17 @@ public:
     }
 
 private:
+    // Acknowledges at once: a client that sends headers and body apart would otherwise wait
+    // for the delayed acknowledgement (40 ms) on every large request.
+    static void acknowledgeAtOnce(QTcpSocket *socket)
+    {
+        int on = 1;
+        setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+
     void readFrom(QTcpSocket *socket)
     {
+        acknowledgeAtOnce(socket);
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
         for (;;) {
@@ -61,13 +76,16 @@ private:
 
     void handle(QTcpSocket *socket, const QString &op, const QByteArray &body)
     {
-        const OrderedJson request = parseJson(body).value_or(OrderedJson::object());
+        OrderedJson request = parseJson(body).value_or(OrderedJson::object());
         int index;
         {
             QMutexLocker lock(&m_owner->m_lock);
             index = m_owner->m_counts[op]++;
-            m_owner->m_last[op] = request;
         }
+        struct Keep { // the request is kept as the last of its operation once it is served
+            TestSyncServer *owner; const QString &op; OrderedJson &request;
+            ~Keep() { QMutexLocker lock(&owner->m_lock); owner->m_last[op] = std::move(request); }
+        } keep{m_owner, op, request};
         if (m_owner->intercept)
             if (std::optional<CannedReply> canned = m_owner->intercept(op, request, index)) {
                 if (canned->drop) {
@@ -221,7 +239,12 @@ OrderedJson TestSyncServer::serve(const QString &op, const OrderedJson &request)
         reply["more"] = n < after.size();
     } else if (op == QLatin1String("push")) {
         OrderedJson accepted = OrderedJson::array();
-        for (const OrderedJson &item : request.value("items", OrderedJson::array())) {
+        const auto items = request.find("items");
+        if (items == request.end() || !items->is_array()) {
+            reply["error"] = "No items.";
+            return reply;
+        }
+        for (const OrderedJson &item : *items) {
             const std::string k = item.value("k", std::string());
             const qint64 rev = item.value("rev", qint64(0));
             auto it = account.items.find(k);
