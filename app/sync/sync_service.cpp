@@ -56,7 +56,8 @@ struct SyncService::Run {
     bool firstJoin = false;
     int applied = 0;
     std::optional<QString> skippedError;
-    bool committed = false; // the state took the run's shadow
+    bool tookShadow = false; // the run holds the state's shadow
+    bool committed = false;  // the state took it back with the run's records
 
     // The snapshot and the sets hold every document: they are freed on a worker.
     void release()
@@ -353,7 +354,7 @@ QCoro::Task<int> SyncService::runSync(SyncStoreAdapter &adapter)
     } catch (...) {
     }
     const bool current = run.epoch == m_epoch;
-    if (current && !run.committed)
+    if (current && run.tookShadow && !run.committed)
         m_state.shadow = run.shadow;
     if (message && (current || saveThroughReset)) {
         m_state.error = message;
@@ -376,6 +377,7 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
     // failure). Taking it, not copying it, keeps a hundred thousand digests from being copied.
     if (m_state.shadow)
         run.shadow = std::exchange(*m_state.shadow, SyncShadow());
+    run.tookShadow = true;
     run.snapshot = co_await run.adapter.exportSyncSnapshot(run.shadow);
     checkCurrent(run);
     run.changedOrder = run.snapshot.changed;
