@@ -8,7 +8,7 @@
 AppController::AppController(QObject *parent) : QObject(parent)
 {
     // Sync scheduling follows what was written; persist knows nothing of sync.
-    connect(this, &AppController::persisted, this, [this] { scheduleSyncAfterChange(this); });
+    connect(this, &AppController::persisted, this, [this](const QStringList &keys) { scheduleSyncAfterChange(this, keys); });
 }
 
 DocumentWriteQueue &AppController::writeQueue()
@@ -52,10 +52,6 @@ QCoro::Task<> startAppController(AppController *controller)
     co_await sync.loadSyncState();
     if (sync.isSyncOn()) {
         detach(syncNow(controller), QStringLiteral("Sync"));
-        auto *timer = new QTimer(controller);
-        timer->setInterval(AppController::periodicSyncInterval);
-        QObject::connect(timer, &QTimer::timeout, controller, [controller] { onPeriodicSyncTick(controller); });
-        timer->start();
-        controller->periodicSyncTimer = timer;
+        startPeriodicSync(controller);
     }
 }

@@ -3,6 +3,7 @@
 #include "model/clock.h"
 #include "store/data_folder.h"
 #include "store/secure_store.h"
+#include "sync/sync_http_client.h"
 #include "text/language.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct EngineServices {
     QString dataRoot;
     Clock::NowFunction now;
     LanguageFileSource languageFiles;
+    // The sync server's client and base address (empty: no client; the build's address).
+    SyncConnection sync;
 };
 
 // The engine uses the services while the scope lives; its end puts back what was there.
@@ -25,7 +28,8 @@ class EngineServicesScope {
 public:
     explicit EngineServicesScope(EngineServices services)
         : m_secureStore(std::move(services.secureStore)), m_dataRoot(std::move(services.dataRoot)),
-          m_clock(std::move(services.now)), m_languageFiles(std::move(services.languageFiles))
+          m_clock(std::move(services.now)), m_languageFiles(std::move(services.languageFiles)),
+          m_sync(std::move(services.sync))
     {
     }
 
@@ -34,4 +38,5 @@ private:
     DataRootScope m_dataRoot;
     Clock::Scope m_clock;
     LanguageFilesScope m_languageFiles;
+    SyncConnectionScope m_sync;
 };

@@ -9,6 +9,7 @@
 #include "shell/home_view_model.h"
 #include "shell/report_models.h"
 #include "shell/sample_data_runner.h"
+#include "shell/settings_view_model.h"
 #include "shell/update_button_model.h"
 
 #include <QQmlEngine>
@@ -30,6 +31,7 @@ void registerShellQml(AppController *controller, QuickPageHost *pages)
                                                  QStringLiteral("Made by the report screen"));
     qmlRegisterType<UpdateButtonModel>("Tarnwell", 1, 0, "UpdateButtonModel");
     qmlRegisterSingletonInstance("Tarnwell", 1, 0, "SampleData", new SampleDataRunner(controller, controller));
+    qmlRegisterType<SettingsViewModel>("Tarnwell", 1, 0, "SettingsViewModel");
     // The pages the home screen shows.
     registerScreenTypes();
     registerRecordScreenTypes(pages);

@@ -8,6 +8,7 @@
 #include "exchange/csv_export.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/network_http_getter.h"
+#include "platform/network_sync_http_client.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/system_appearance.h"
 #include "platform/system_print_service.h"
@@ -38,6 +39,7 @@ EngineServices AppServices::platformEngineServices()
 {
     EngineServices services;
     services.secureStore = std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell"));
+    services.sync.client = std::make_shared<NetworkSyncHttpClient>();
     return services;
 }
 

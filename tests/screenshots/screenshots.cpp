@@ -15,8 +15,10 @@
 #include "platform/system_appearance.h"
 #include "engine/app_controller.h"
 #include "shell/app_root.h"
-#include "shell/report_models.h"
 #include "model/clock.h"
+#include "shell/report_models.h"
+#include "store/secure_store.h"
+#include "sync/sync_service.h"
 #include "text/language.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_setup.h"
@@ -31,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -182,6 +185,42 @@ void selectCollection(QQuickView &view, const QString &key)
     for (int i = 0; i < destinations.size(); ++i)
         if (destinations[i].toMap().value(QStringLiteral("collectionKey")).toString() == key)
             vm->setProperty("selectedIndex", i);
+}
+
+// Shows the Settings destination (the last one).
+void selectSettings(QQuickView &view)
+{
+    QObject *vm = find(view.rootObject(), QStringLiteral("homeViewModel"));
+    if (vm)
+        vm->setProperty("selectedIndex", vm->property("destinations").toList().size() - 1);
+}
+
+// A sync service whose state document holds the given JSON, with keys and an account key.
+void useSyncState(AppController *controller, const QByteArray &state)
+{
+    static QTemporaryDir dir;
+    static DataFolder folder;
+    static MemorySecureStore secure;
+    folder.cachedDirectory = dir.path();
+    secure.entries.insert(SyncService::encryptionKeyEntry, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    secure.entries.insert(SyncService::hmacKeyEntry, QString::fromLatin1(QByteArray(32, 'm').toBase64()));
+    secure.entries.insert(SyncService::accountKeyEntry, QStringLiteral("q3Vd8KzP1mXw0aLrT5nYbE7cHs2uJgFo"));
+    QFile file(dir.filePath(QStringLiteral("sync-state.json.json")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(state);
+    file.close();
+    SyncServiceParts parts;
+    parts.dataFolder = &folder;
+    parts.secureStore = &secure;
+    controller->syncService = std::make_unique<SyncService>(parts);
+    bool done = false;
+    auto load = [](SyncService *s, bool *done) -> QCoro::Task<> {
+        co_await s->loadSyncState();
+        *done = true;
+    };
+    detach(load(controller->syncService.get(), &done), QStringLiteral("Screenshot sync state"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // Leaves every record page open on the page host, so the next view starts on the home screen.
@@ -452,6 +491,37 @@ int main(int argc, char **argv)
         shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
         controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
     }
+    // The settings screen with sync off, on and after a failed run.
+    controller->store->setSettings({{QStringLiteral("business"), QStringLiteral("Zaman Motors")},
+                                    {QStringLiteral("address"), QStringLiteral("12 Jail Road, Lahore")},
+                                    {QStringLiteral("phone"), QStringLiteral("+92 42 3575 1200")},
+                                    {QStringLiteral("currency"), QStringLiteral("Rs")},
+                                    {QStringLiteral("decimals"), qint64(0)}});
+    const qint64 lastSync = QDateTime(QDate::currentDate(), QTime(9, 5)).toMSecsSinceEpoch();
+    const QByteArray syncOn = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)" + QByteArray::number(lastSync) + "}";
+    const QByteArray syncError = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)"
+                                 + QByteArray::number(lastSync) + R"(,"error":"No connection. Sync will try again later."})";
+    const QByteArray syncOffAfterReset =
+        R"({"error":"The sync password was changed on another device. Turn sync on again with the new password."})";
+    const auto openSyncDialog = [&](QQuickView &view) {
+        selectSettings(view);
+        settle(200);
+        if (QObject *button = find(view.rootObject(), QStringLiteral("turnOnSyncButton")))
+            QMetaObject::invokeMethod(button, "clicked");
+    };
+    shoot(QStringLiteral("settings-sync-off-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-sync-dialog-light"), 1280, 900, false, QStringLiteral("en"), true, openSyncDialog);
+    useSyncState(controller, syncOn);
+    shoot(QStringLiteral("settings-sync-on-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-sync-on-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-narrow-light"), 720, 1400, false, QStringLiteral("en"), true, selectSettings);
+    useSyncState(controller, syncError);
+    shoot(QStringLiteral("settings-sync-error-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    useSyncState(controller, syncOffAfterReset);
+    shoot(QStringLiteral("settings-sync-off-error-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-arabic-light"), 1280, 1300, false, QStringLiteral("ar"), true, selectSettings);
+    controller->syncService.reset();
+
     // A stored document that could not be read: the notice above every page.
     controller->unreadableDocuments.append({QStringLiteral("customers.json"),
                                             QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),

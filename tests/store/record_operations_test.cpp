@@ -317,6 +317,7 @@ TEST_F(RecordOperationsTest, ALargeDocumentIsWrittenInPiecesByteForByte)
 
 class SyncOn : public SyncService {
 public:
+    SyncOn() : SyncService(SyncServiceParts{}) {}
     bool isSyncOn() const override { return true; }
 };
 
@@ -339,7 +340,9 @@ TEST_F(RecordOperationsTest, PersistRestartsTheSyncDebounceOnlyWhenItWroteWithSy
     runTask(persist(controller.get())); // nothing written
     EXPECT_FALSE(timer->isActive());
 
+    // Sync's own write of what it applied.
     controller->applyingRemote = true;
+    controller->syncService->ownPersistKeys = QStringList{QStringLiteral("cars")};
     put("cars", {{QStringLiteral("make"), QStringLiteral("Alto")}});
     runTask(persist(controller.get()));
     EXPECT_FALSE(timer->isActive());

@@ -27,6 +27,8 @@ Item {
             page.sourceComponent = dashboard
         else if (d.kind === "reports")
             page.sourceComponent = reports
+        else if (d.kind === "settings")
+            page.setSource(Qt.resolvedUrl("SettingsScreen.qml"))
         else
             page.sourceComponent = placeholder
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "sync/sync_shadow.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The sync state document ("sync-state.json"). It never holds keys: "k" and "m" of older
+// folders are read once (legacyKeys) and moved to the secure store.
+struct SyncState {
+    bool on = false;
+    // The verifier as recorded at set-up; "v" absent and "v" null are both none.
+    std::optional<QString> verifier;
+    bool hasVerifierMember = false;
+    std::optional<qint64> cursor;
+    std::optional<SyncShadow> shadow;
+    std::optional<QStringList> adopt;
+    bool joined = false;
+    std::optional<qint64> last;
+    std::optional<QString> error;
+    // Standard base64 of the keys in older documents.
+    std::optional<QString> legacyK, legacyM;
+    // Present members in the order they were first set.
+    QStringList order;
+
+    void mark(const QString &member)
+    {
+        if (!order.contains(member))
+            order.append(member);
+    }
+    void unmark(const QString &member) { order.removeAll(member); }
+    qint64 cursorOrZero() const { return cursor.value_or(0); }
+};
+
+// The compact JSON text of the state, members in their order.
+QByteArray syncStateJson(const SyncState &state);
+// The state a document text holds; an empty state for anything that is not an object.
+SyncState parseSyncState(const QByteArray &utf8);

@@ -1,0 +1,38 @@
+#pragma once
+
+// One device of a sync account for tests and benchmarks: its own data folder, in-memory
+// secure store, device id and clock, syncing through a server's base address.
+
+#include "dealership/dealership_definition.h"
+#include "engine/app_controller.h"
+#include "platform/network_sync_http_client.h"
+#include "store/secure_store.h"
+#include "sync/sync_service.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct SyncDevice {
+    explicit SyncDevice(const QString &baseAddress, std::shared_ptr<SyncHttpClient> http = {})
+    {
+        controller = std::make_unique<AppController>();
+        initAppController(controller.get(), dealershipDefinition());
+        controller->dataFolder.cachedDirectory = dir.path();
+        controller->loaded = true;
+        SyncServiceParts parts;
+        parts.dataFolder = &controller->dataFolder;
+        parts.secureStore = &secure;
+        parts.http = http ? http : std::make_shared<NetworkSyncHttpClient>();
+        parts.baseAddress = baseAddress;
+        parts.clock = [this] { return clockMs ? clockMs++ : QDateTime::currentMSecsSinceEpoch(); };
+        controller->syncService = std::make_unique<SyncService>(parts);
+    }
+    SyncService &sync() { return *controller->syncService; }
+    RecordStore &store() { return *controller->store; }
+
+    QTemporaryDir dir;
+    MemorySecureStore secure;
+    qint64 clockMs = 0; // 0: the system clock; else the next value it gives
+    std::unique_ptr<AppController> controller;
+};
