@@ -1,6 +1,8 @@
 #include "shell/report_models.h"
 
 #include "engine/app_controller.h"
+#include "exchange/csv_export.h"
+#include "exchange/file_dialogs.h"
 #include "model/accessors.h"
 #include "model/async.h"
 #include "model/logging.h"
@@ -174,6 +176,21 @@ QString ReportScreenModel::description() const
 void ReportScreenModel::print()
 {
     detach(printReport(controller(), m_report, m_table->table()), u"Printing a report"_s);
+}
+
+namespace {
+QCoro::Task<> exportReport(FileDialogs *dialogs, const ReportDefinition &report, TableData table)
+{
+    co_await exportReportCsv(*dialogs, report, std::move(table));
+}
+} // namespace
+
+void ReportScreenModel::exportCsv()
+{
+    FileDialogs *dialogs = screenServices().fileDialogs;
+    if (!dialogs)
+        return;
+    detach(exportReport(dialogs, m_report, m_table->table()), u"Exporting a report"_s);
 }
 
 QObject *ReportsModel::controllerObject() const

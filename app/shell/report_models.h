@@ -79,6 +79,8 @@ public:
 
     // Starts printing; failures are reported, never thrown.
     Q_INVOKABLE void print();
+    // Saves the report as a CSV file the user picks.
+    Q_INVOKABLE void exportCsv();
     Q_INVOKABLE void back() { closeWith(false); }
 
 private:

@@ -184,8 +184,8 @@ TEST_F(AppRootUi, LanguageMenuListsSeventeenWithOneCheckedAndArabicMirrors)
 TEST_F(AppRootUi, TextsFollowTheLanguage)
 {
     const TranslateHookScope german([this](const QString &key, const TranslationParams &params) {
-        if (env.ui.translator->language() == u"de"_qs && key == u"Settings"_qs)
-            return u"Einstellungen"_qs;
+        if (env.ui.translator->language() == u"de"_qs && key == u"Language"_qs)
+            return u"Sprache"_qs;
         return translateWithTable(key, params);
     });
     view = showAppRoot(1280, 720);
@@ -193,14 +193,17 @@ TEST_F(AppRootUi, TextsFollowTheLanguage)
     auto *vm = find(u"homeViewModel"_qs);
     QMetaObject::invokeMethod(vm, "selectDestination", Q_ARG(int, 5));
     settle();
-    auto *placeholder = find(u"placeholderPage"_qs);
-    EXPECT_EQ(placeholder->property("title").toString(), u"Settings"_qs);
+    QObject *page = find(u"settingsScreen"_qs);
+    ASSERT_NE(page, nullptr);
+    QObject *heading = find(u"languageHeading"_qs);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->property("text").toString(), u"Language"_qs);
 
     env.ui.translator->setLanguage(u"de"_qs);
     settle();
-    EXPECT_EQ(find(u"placeholderPage"_qs)->property("title").toString(), u"Einstellungen"_qs);
+    EXPECT_EQ(heading->property("text").toString(), u"Sprache"_qs);
     // The page itself was kept: the selection did not change.
-    EXPECT_EQ(find(u"placeholderPage"_qs), placeholder);
+    EXPECT_EQ(find(u"settingsScreen"_qs), page);
 }
 
 // The rail, the drawer, the page and the storage notice follow a change of language in

@@ -74,6 +74,15 @@ Item {
                         iconName: "add"
                         onClicked: root.goTo(1)
                     }
+                    AppButton {
+                        objectName: "trySampleDataButton"
+                        kind: "tonal"
+                        text: Tr.t("Try with sample data")
+                        iconName: "auto_awesome"
+                        // One set, however often it is clicked while it runs.
+                        enabled: !SampleData.running
+                        onClicked: SampleData.add()
+                    }
                 }
             }
 

@@ -54,6 +54,13 @@ Page {
                 ToolTip.text: Tr.t("Print or save PDF")
                 onClicked: root.model.print()
             }
+            ToolButton {
+                objectName: "reportExportButton"
+                contentItem: Icon { name: "download"; color: Theme.onSurface }
+                ToolTip.visible: hovered
+                ToolTip.text: Tr.t("Export CSV")
+                onClicked: root.model.exportCsv()
+            }
         }
     }
 

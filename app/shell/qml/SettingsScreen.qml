@@ -29,6 +29,7 @@ Item {
             spacing: 12
 
             Label {
+                objectName: "languageHeading"
                 text: Tr.t("Language")
                 font.pixelSize: Theme.subtitleSize
                 font.weight: Font.Bold
