@@ -202,12 +202,6 @@ void SettingsViewModel::restoreBackup()
         detach(reporting(this, hook(this, m_controller)), QStringLiteral("Restore"));
 }
 
-void SettingsViewModel::addSampleData()
-{
-    if (m_controller)
-        detach(reporting(this, ::addSampleData(m_controller)), QStringLiteral("Sample data"));
-}
-
 bool SettingsViewModel::syncOn() const
 {
     return m_controller && m_controller->syncService && m_controller->syncService->isSyncOn();

@@ -78,7 +78,6 @@ public:
     QCoro::Task<> saveBusinessDetails();
     Q_INVOKABLE void saveBackup();
     Q_INVOKABLE void restoreBackup();
-    Q_INVOKABLE void addSampleData();
     Q_INVOKABLE void syncNow();
     Q_INVOKABLE void turnOffSync();
     // The password dialog was confirmed.

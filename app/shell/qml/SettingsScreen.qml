@@ -150,7 +150,9 @@ Item {
                     kind: "outlined"
                     iconName: "auto_awesome"
                     text: Tr.t("Add sample data")
-                    onClicked: vm.addSampleData()
+                    // The dashboard's runner: one set, however often it is clicked while it runs.
+                    enabled: !SampleData.running
+                    onClicked: SampleData.add()
                 }
             }
 
