@@ -10,13 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QList<Record> &rowsOf(const RecordStore &store, const QString &collection)
-{
-    static const QList<Record> none;
-    const Table *table = store.findTable(collection);
-    return table ? table->records() : none;
-}
-
 bool isSameMonth(QDate a, QDate b)
 {
     return a.year() == b.year() && a.month() == b.month();
@@ -51,7 +44,7 @@ void computeFigures(DashboardFigures &f, const RecordStore &store, QDate today)
 {
     f = DashboardFigures{store.uid(), store.generation(), today};
     DerivedIndex &index = DerivedIndex::of(store);
-    for (const Record &car : rowsOf(store, CollectionKey::cars)) {
+    for (const Record &car : recordsOf(store, CollectionKey::cars)) {
         // isCarOnHand and carStatus with one lookup.
         const auto *deals = index.activeDealsOfCar(car.id);
         if (deals && !deals->isEmpty())
@@ -65,7 +58,7 @@ void computeFigures(DashboardFigures &f, const RecordStore &store, QDate today)
         if (bought && bought->daysTo(today) > 60)
             f.slowStock.append(car);
     }
-    for (const Record &deal : rowsOf(store, CollectionKey::deals)) {
+    for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
         if (!isActiveDeal(deal))
             continue;
         const double balance = dealBalance(deal, store);
@@ -77,7 +70,7 @@ void computeFigures(DashboardFigures &f, const RecordStore &store, QDate today)
             f.profitThisMonth += dealProfit(deal, store);
         }
     }
-    for (const Record &lead : rowsOf(store, CollectionKey::leads)) {
+    for (const Record &lead : recordsOf(store, CollectionKey::leads)) {
         const QString stage = textValue(lead, LeadField::status);
         if (stage == LeadStage::won || stage == LeadStage::lost)
             continue;

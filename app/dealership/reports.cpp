@@ -13,13 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QList<Record> &rowsOf(const RecordStore &store, const QString &collection)
-{
-    static const QList<Record> none;
-    const Table *table = store.findTable(collection);
-    return table ? table->records() : none;
-}
-
 // Groups in the order their first member was met.
 template<class Group>
 Group &groupFor(QList<Group> &groups, QHash<QString, qsizetype> &index, const QString &name)
@@ -40,7 +33,7 @@ TableData stockAgingReport(const RecordStore &store)
         QList<Value> cells;
     };
     QList<Row> rows;
-    for (const Record &car : rowsOf(store, CollectionKey::cars)) {
+    for (const Record &car : recordsOf(store, CollectionKey::cars)) {
         if (!isCarOnHand(car, store))
             continue;
         const qint64 days = daysInStock(car);
@@ -70,7 +63,7 @@ TableData profitPerCarReport(const RecordStore &store)
     static const qint64 yearZero = QDate(-1, 1, 1).toJulianDay();
     QList<Row> rows;
     double price = 0, cost = 0, fee = 0, profit = 0;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals)) {
+    for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
         if (!isActiveDeal(deal))
             continue;
         const std::optional<QDate> date = dateValue(deal, DealField::date);
@@ -114,7 +107,7 @@ TableData salesBySalesmanReport(const RecordStore &store)
     };
     QList<Group> groups;
     QHash<QString, qsizetype> index;
-    for (const Record &deal : rowsOf(store, CollectionKey::deals)) {
+    for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
         if (!isDealThisMonth(deal))
             continue;
         QString name = textValue(deal, DealField::salesman);
@@ -150,7 +143,7 @@ TableData leadsBySourceReport(const RecordStore &store)
     };
     QList<Group> groups;
     QHash<QString, qsizetype> index;
-    for (const Record &lead : rowsOf(store, CollectionKey::leads)) {
+    for (const Record &lead : recordsOf(store, CollectionKey::leads)) {
         Group &g = groupFor(groups, index, textValue(lead, LeadField::source));
         const QString stage = textValue(lead, LeadField::status);
         ++g.leads;

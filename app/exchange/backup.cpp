@@ -115,18 +115,10 @@ QByteArray backupJson(const AppDefinition &definition, const RecordStore &store)
     out += std::to_string(backupFormatVersion);
     out += R"(,"settings":)";
     writeJsonObject(out, store.settings());
-    out += R"(,"counters":{)";
+    out += R"(,"counters":)";
+    writeJsonCounters(out, store.counters());
+    out += R"(,"tables":{)";
     bool first = true;
-    for (const auto &[name, value] : store.counters()) {
-        if (!first)
-            out += ',';
-        first = false;
-        writeJsonString(out, name);
-        out += ':';
-        out += std::to_string(value);
-    }
-    out += R"(},"tables":{)";
-    first = true;
     for (const CollectionDefinition &collection : definition.collections) {
         if (!first)
             out += ',';

@@ -22,6 +22,13 @@ QList<Record> recordsOf(RecordStore &store, const QString &collection)
     return store.tableFor(collection).records();
 }
 
+const QList<Record> &recordsOf(const RecordStore &store, const QString &collection)
+{
+    static const QList<Record> none;
+    const Table *table = store.findTable(collection);
+    return table ? table->records() : none;
+}
+
 void putRecord(RecordStore &store, Record record)
 {
     store.putRecord(std::move(record));

@@ -13,6 +13,8 @@
 // Store operations.
 Table &tableFor(RecordStore &store, const QString &collection);
 QList<Record> recordsOf(RecordStore &store, const QString &collection);
+// The collection's records without making its table; an empty list when it has none.
+const QList<Record> &recordsOf(const RecordStore &store, const QString &collection);
 void putRecord(RecordStore &store, Record record);
 void removeRecord(RecordStore &store, const Record &record);
 QString nextNumber(RecordStore &store, const QString &counterName, const QString &prefix);

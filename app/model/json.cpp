@@ -85,6 +85,21 @@ void writeJsonValue(JsonBuffer &out, const Value &v)
     }
 }
 
+void writeJsonCounters(JsonBuffer &out, const OrderedMap<qint64> &counters)
+{
+    out += '{';
+    bool first = true;
+    for (const auto &[name, value] : counters) {
+        if (!first)
+            out += ',';
+        first = false;
+        writeJsonString(out, name);
+        out += ':';
+        out += std::to_string(value);
+    }
+    out += '}';
+}
+
 void writeJsonObject(JsonBuffer &out, const Values &values)
 {
     out += '{';

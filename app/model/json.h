@@ -3,6 +3,7 @@
 // The compact JSON form of stored documents, and reading JSON into values.
 
 #include "model/json_buffer.h"
+#include "model/ordered_map.h"
 #include "model/record.h"
 #include "model/value.h"
 
@@ -21,6 +22,8 @@ using OrderedJson = nlohmann::ordered_json;
 void writeJsonString(JsonBuffer &out, QStringView s);
 void writeJsonValue(JsonBuffer &out, const Value &v);
 void writeJsonObject(JsonBuffer &out, const Values &values);
+// The counters as one object of integers, in their order.
+void writeJsonCounters(JsonBuffer &out, const OrderedMap<qint64> &counters);
 // "id" first, then every value in map order; a value keyed "id" replaces the id.
 void writeRecordJson(JsonBuffer &out, const Record &record);
 std::string recordJson(const Record &record);

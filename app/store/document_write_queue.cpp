@@ -212,20 +212,7 @@ void writeDocumentJson(JsonBuffer &out, const DocumentSource &source, const Json
 {
     switch (source.kind) {
     case DocumentSource::Kind::settings: writeJsonObject(out, source.settings); break;
-    case DocumentSource::Kind::counters: {
-        out += '{';
-        bool first = true;
-        for (const auto &[name, value] : source.counters) {
-            if (!first)
-                out += ',';
-            first = false;
-            writeJsonString(out, name);
-            out += ':';
-            out += std::to_string(value);
-        }
-        out += '}';
-        break;
-    }
+    case DocumentSource::Kind::counters: writeJsonCounters(out, source.counters); break;
     case DocumentSource::Kind::collection: {
         out += '[';
         bool first = true;
