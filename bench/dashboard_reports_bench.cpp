@@ -1,8 +1,9 @@
 // The dashboard and the four reports at 20,000 cars, 30,000 deals, 60,000 payments and
 // 5,000 leads (with 10,000 customers and 40,000 costs). Three states each:
 //   Warm: the store unchanged since the last round (its derived-value index built).
-//   AfterSave: one payment put before each round, as a save does, so the index part that
-//     reads payments is built again inside the timing (the dashboard's case after a save).
+//   AfterSave: one payment put before each round, as a save does, so what derives from
+//     payments follows that change inside the timing (the dashboard's case after a save).
+//   AfterCarSave: one existing car saved again (its cost changed) before each round.
 //   Cold: a store built afresh before each round (outside the timing), so nothing derived
 //     exists yet and the records are not in the cache.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
@@ -97,7 +98,7 @@ std::unique_ptr<RecordStore> buildStore()
     return store;
 }
 
-enum class State { warm, afterSave, cold };
+enum class State { warm, afterSave, cold, afterCarSave };
 
 // A controller over the full store, today fixed on the store's last day.
 struct Fixture {
@@ -117,6 +118,11 @@ struct Fixture {
                                                {{u"deal"_s, u"deal%1"_s.arg(saves % 30000)}, {u"amount"_s, 1.0}}));
         else if (state == State::cold)
             controller.store = buildStore();
+        else if (state == State::afterCarSave) {
+            Record car = *controller.store->tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
+            car.set(u"cost"_s, numberOf(car.value(u"cost")) + 1);
+            controller.store->putRecord(std::move(car));
+        }
     }
 };
 
@@ -206,11 +212,11 @@ void BM_ReportDocument(benchmark::State &bench)
 }
 } // namespace
 
-// range(0): 0 warm, 1 after a save, 2 cold.
+// range(0): 0 warm, 1 after a save, 2 cold, 3 after a car's save.
 // A cold round builds a whole store first (outside the timing), so it runs a few rounds only.
-BENCHMARK(BM_Dashboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dashboard)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->ArgsProduct({{0, 1, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->ArgsProduct({{2}, {0, 1, 2, 3}})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportScreenOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportScrollStep)->Unit(benchmark::kMicrosecond);

@@ -16,32 +16,30 @@ bool isActiveDeal(const Record &deal)
 QList<Record> activeDealsOfCar(const Record &car, const RecordStore &store)
 {
     QList<Record> out;
-    if (const auto *deals = DerivedIndex::of(store).activeDealsOfCar(car.id))
-        for (const Record *deal : *deals)
-            out.append(*deal);
+    for (const Record *deal : DerivedIndex::of(store).activeDealsOfCar(car.id))
+        out.append(*deal);
     return out;
 }
 
 std::optional<Record> activeDealOfCar(const Record &car, const RecordStore &store)
 {
-    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(car.id);
-    if (!deals || deals->isEmpty())
+    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car.id);
+    if (!deal)
         return std::nullopt;
-    return *deals->first();
+    return *deal;
 }
 
 QString carStatus(const Record &car, const RecordStore &store)
 {
-    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(car.id);
-    if (!deals || deals->isEmpty())
+    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car.id);
+    if (!deal)
         return textValue(car, CarField::source) == CarSource::consignment ? CarState::onConsignment : CarState::inStock;
-    return textValue(*deals->first(), DealField::status) == DealStatus::delivered ? CarState::sold : CarState::booked;
+    return textValue(*deal, DealField::status) == DealStatus::delivered ? CarState::sold : CarState::booked;
 }
 
 bool isCarOnHand(const Record &car, const RecordStore &store)
 {
-    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(car.id);
-    return !deals || deals->isEmpty();
+    return !DerivedIndex::of(store).activeDealRowsOfCar(car.id);
 }
 
 double sumOfAmounts(const QList<Record> &records)

@@ -52,10 +52,7 @@ std::optional<QString> validateDeal(const Record &deal, const RecordStore &store
     if (!isActiveDeal(deal))
         return std::nullopt;
     // The deal's own stored copy is skipped by id, so an edit never conflicts with itself.
-    const auto *deals = DerivedIndex::of(store).activeDealsOfCar(textValue(deal, DealField::car));
-    if (!deals)
-        return std::nullopt;
-    for (const Record *other : *deals)
+    for (const Record *other : DerivedIndex::of(store).activeDealsOfCar(textValue(deal, DealField::car)))
         if (other->id != deal.id)
             return u"This car already has a deal ("_s + textValue(*other, DealField::number) + u"). Cancel it first."_s;
     return std::nullopt;

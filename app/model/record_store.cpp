@@ -11,26 +11,54 @@ quint64 RecordStore::nextUid()
 void Table::put(Record record)
 {
     const auto it = m_index.constFind(record.id);
+    const QString id = record.id;
     if (it != m_index.cend()) {
-        m_rows[*it] = std::move(record);
+        const qsizetype at = *it;
+        m_rows[at] = std::move(record);
+        bump();
+        logChange(TableChange::replaced, at, id);
     } else {
-        m_index.insert(record.id, m_rows.size());
+        const qsizetype at = m_rows.size();
+        m_index.insert(id, at);
         m_rows.append(std::move(record));
+        bump();
+        logChange(TableChange::appended, at, id);
     }
-    bump();
 }
 
-bool Table::remove(const QString &id)
+void Table::logChange(TableChange::Kind kind, qsizetype at, const QString &id)
 {
-    const auto it = m_index.constFind(id);
+    if (m_changes.size() == keptChanges) {
+        m_changesFrom = m_changes.first().first;
+        m_changes.removeFirst();
+    }
+    m_changes.append({m_generation, TableChange{kind, at, id}});
+}
+
+std::optional<QList<TableChange>> Table::changesSince(quint64 generation) const
+{
+    if (generation < m_changesFrom || generation > m_generation)
+        return std::nullopt;
+    QList<TableChange> out;
+    for (const auto &[made, change] : m_changes)
+        if (made > generation)
+            out.append(change);
+    return out;
+}
+
+bool Table::remove(const QString &removedId)
+{
+    const auto it = m_index.constFind(removedId);
     if (it == m_index.cend())
         return false;
+    const QString id = removedId; // the argument may be the removed row's own id
     const qsizetype at = *it;
     m_index.erase(it);
     m_rows.removeAt(at);
     for (qsizetype i = at; i < m_rows.size(); ++i)
         m_index[m_rows[i].id] = i;
     bump();
+    logChange(TableChange::removed, at, id);
     return true;
 }
 
@@ -72,6 +100,8 @@ void RecordStore::adoptTable(const QString &collection, QList<Record> rows, QHas
     table.m_rows = std::move(rows);
     table.m_index = std::move(index);
     table.bump();
+    table.m_changes.clear();
+    table.m_changesFrom = table.m_generation;
 }
 
 void RecordStore::removeRecord(const Record &record)

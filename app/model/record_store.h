@@ -9,7 +9,18 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+// One change of a table, at the row it touched then: a put that replaced the record at
+// `at`, a put that added a record as row `at` (always the last), or a removal of row `at`
+// (the rows after it moved up by one).
+struct TableChange {
+    enum Kind : quint8 { replaced, appended, removed };
+    Kind kind;
+    qsizetype at;
+    QString id;
+};
 
 // The records of one collection: insertion order, O(1) lookup by id.
 class Table {
@@ -27,6 +38,11 @@ public:
     auto end() const { return m_rows.cend(); }
     // Bumped by every change of this table.
     quint64 generation() const { return m_generation; }
+    // The changes made since the table was at `generation`, oldest first, so values derived
+    // from a few records can follow them. Nothing when they are no longer all kept: only
+    // the latest few are, and a table adopted whole starts without any.
+    std::optional<QList<TableChange>> changesSince(quint64 generation) const;
+    static constexpr qsizetype keptChanges = 64;
 
 private:
     friend class RecordStore;
@@ -38,11 +54,16 @@ private:
         ++m_generation;
         ++*m_storeGeneration;
     }
+    void logChange(TableChange::Kind kind, qsizetype at, const QString &id);
 
     QList<Record> m_rows;
     QHash<QString, qsizetype> m_index;
     quint64 m_generation = 0;
     quint64 *m_storeGeneration;
+    // The latest changes, each with the generation it made; every change after
+    // m_changesFrom is among them.
+    QList<std::pair<quint64, TableChange>> m_changes;
+    quint64 m_changesFrom = 0;
 };
 
 // Ordered set of the document keys changed since they were last written.
