@@ -2,7 +2,9 @@
 
 #include "dealership/dashboard.h"
 #include "dealership/dealership_keys.h"
+#include "dealership/derived_index.h"
 #include "dealership/derived_values.h"
+#include "dealership/field_slots.h"
 #include "model/accessors.h"
 
 #include <QHash>
@@ -63,27 +65,42 @@ TableData profitPerCarReport(const RecordStore &store)
     static const qint64 yearZero = QDate(-1, 1, 1).toJulianDay();
     QList<Row> rows;
     double price = 0, cost = 0, fee = 0, profit = 0;
+    // isActiveDeal, referencedRecord, carTotalCost, dealProfit and carDisplayName, with
+    // each field found by place: the report reads a dozen fields of every deal and its car.
+    DerivedIndex &index = DerivedIndex::of(store);
+    const Table *cars = store.findTable(CollectionKey::cars);
+    FieldSlots<6> dealFields({DealField::status, DealField::date, DealField::car, DealField::price, DealField::agentFee,
+                              DealField::number});
+    FieldSlots<6> carFields(
+        {CarField::cost, CarField::source, CarField::commission, CarField::make, CarField::model, CarField::year});
+    const auto number = [](const Value *v) { return v ? numberOf(*v) : 0.0; };
+    const auto text = [](const Value *v) { return v ? v->textForm() : QString(); };
+    const Value none;
+    rows.reserve(recordsOf(store, CollectionKey::deals).size());
     for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
-        if (!isActiveDeal(deal))
+        const auto [status, dateField, carRef, priceField, feeField, numberField] = dealFields.of(deal);
+        if (status && status->textView() == DealStatus::cancelled)
             continue;
-        const std::optional<QDate> date = dateValue(deal, DealField::date);
-        const Record *car = referencedRecord(store, CollectionKey::cars, deal.value(DealField::car));
-        const double p = numberValue(deal, DealField::price);
-        const double c = car ? carTotalCost(*car, store) : 0;
-        const double f = numberValue(deal, DealField::agentFee);
-        // dealProfit, with the car and its cost already at hand.
-        const double pr = !car ? 0
-                               : (textValue(*car, CarField::source) == CarSource::consignment
-                                      ? numberValue(*car, CarField::commission)
-                                      : p - c)
-                - f;
+        const std::optional<QDate> date = toDateOnly(dateField ? *dateField : none);
+        const Record *car = cars && carRef && !carRef->isNull() ? cars->find(carRef->textForm()) : nullptr;
+        const double p = number(priceField);
+        const double f = number(feeField);
+        double c = 0, pr = 0;
+        QString carName;
+        if (car) {
+            const auto [carCost, source, commission, make, model, year] = carFields.of(*car);
+            c = number(carCost) + index.refurbCostOfCar(car->id);
+            pr = (text(source) == CarSource::consignment ? number(commission) : p - c) - f;
+            QString yearText = text(year);
+            yearText.remove(u".0"_s);
+            carName = (text(make) + u' ' + text(model) + u' ' + yearText).trimmed();
+        }
         price += p;
         cost += c;
         fee += f;
         profit += pr;
         rows.append(Row{date ? date->toJulianDay() : yearZero,
-                     QList<Value>{Value::fromOptionalDate(date), textValue(deal, DealField::number), carDisplayName(car), p, c,
-                      f, pr}});
+                        QList<Value>{Value::fromOptionalDate(date), text(numberField), std::move(carName), p, c, f, pr}});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.day > b.day; });
     TableData data;
