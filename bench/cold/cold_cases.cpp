@@ -79,9 +79,10 @@ std::unique_ptr<AppController> makeController(const QString &root)
     services.secureStore = std::make_unique<MemorySecureStore>();
     services.now = Clock::fixedAt(QDateTime(QDate(referenceYear, referenceMonth, referenceDay), QTime(10, 0)));
     services.dataRoot = root;
-    static std::optional<EngineServicesScope> installed;
-    installed.reset();
-    installed.emplace(std::move(services));
+    // Never destroyed: at exit it would put back services whose holders are gone by then.
+    static auto *installed = new std::optional<EngineServicesScope>;
+    installed->reset();
+    installed->emplace(std::move(services));
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), dealershipDefinition());
     return controller;
