@@ -1,5 +1,6 @@
 #include "exchange/xlsx_reader.h"
 
+#include "exchange/xml_scanner.h"
 #include "exchange/zip_reader.h"
 
 #include "model/accessors.h"
@@ -47,28 +48,69 @@ bool declaresUtf8(const QByteArray &bytes)
     throw ImportError(u"The XLSX file contains invalid "_s + partName + u'.');
 }
 
-// A pass over one part's XML. Document type declarations never reach here, but the
-// reader refuses one as well should the text search ever be bypassed.
+// The text of UTF-8 bytes in a buffer kept for the purpose: names and values are short
+// and mostly ASCII, so reusing the room saves an allocation per token.
+QStringView widen(QByteArrayView utf8, QString &buffer)
+{
+    buffer.resize(utf8.size());
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0x80) {
+            buffer = QString::fromUtf8(utf8);
+            break;
+        }
+        out[i] = b;
+    }
+    return buffer;
+}
+
+bool equalsAscii(QByteArrayView bytes, QStringView ascii)
+{
+    if (bytes.size() != ascii.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (char16_t(static_cast<unsigned char>(bytes[i])) != ascii[i].unicode())
+            return false;
+    return true;
+}
+
+// A pass over one part's XML: UTF-8 bytes go through XmlScanner, decoded text through
+// QXmlStreamReader. Document type declarations never reach here, but both refuse one
+// as well should the text search ever be bypassed.
 class XmlPass {
 public:
-    XmlPass(const XlsxPart &part, QString partName) : m_partName(std::move(partName))
+    XmlPass(const XlsxPart &part, QString partName)
+        : m_partName(std::move(partName)), m_isText(part.isText), m_scanner(part.isText ? QByteArrayView() : part.utf8)
     {
-        if (part.isText)
+        if (m_isText)
             m_xml.addData(part.text);
-        else
-            m_xml.addData(part.utf8);
     }
 
     // The next start element, or false at the end; text is offered to onText.
     template<class OnEnd, class OnText>
     bool nextStart(OnEnd onEnd, OnText onText)
     {
+        m_attributesRead = false;
+        if (!m_isText) {
+            for (;;) {
+                switch (m_scanner.next()) {
+                case XmlScanner::Token::startElement: return true;
+                case XmlScanner::Token::endElement: onEnd(widen(m_scanner.name(), m_name)); break;
+                case XmlScanner::Token::characters: onText(widen(m_scanner.text(), m_text)); break;
+                case XmlScanner::Token::end: return false;
+                case XmlScanner::Token::declaration: unsupportedDeclarations();
+                case XmlScanner::Token::invalid:
+                    invalidPart(m_partName);
+                }
+            }
+        }
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement: return true;
             case QXmlStreamReader::EndElement: onEnd(m_xml.name()); break;
             case QXmlStreamReader::Characters: onText(m_xml.text()); break;
-            case QXmlStreamReader::DTD: throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
+            case QXmlStreamReader::DTD: unsupportedDeclarations();
             default: break;
             }
         }
@@ -80,29 +122,77 @@ public:
     {
         return nextStart([](QStringView) {}, [](QStringView) {});
     }
-    QStringView name() const { return m_xml.name(); }
-    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QStringView name()
+    {
+        return m_isText ? m_xml.name() : widen(m_scanner.name(), m_name);
+    }
+    // The value of the start element's attribute with that full name; no copy is made
+    // of the decoded text, which lasts until the next token.
+    std::optional<QStringView> attribute(QStringView qualifiedName)
+    {
+        if (m_isText) {
+            for (const QXmlStreamAttribute &a : attributes())
+                if (a.qualifiedName() == qualifiedName)
+                    return a.value();
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < m_scanner.attributeCount(); ++i) {
+            if (!equalsAscii(m_scanner.attributeName(i), qualifiedName))
+                continue;
+            if (m_values.size() <= size_t(i))
+                m_values.resize(size_t(i) + 1);
+            return widen(m_scanner.attributeValue(i), m_values[size_t(i)]);
+        }
+        return std::nullopt;
+    }
+    // The value of an attribute named "id" with any prefix, or the empty text.
+    QString relationshipId()
+    {
+        if (m_isText) {
+            for (const QXmlStreamAttribute &a : attributes()) {
+                const QStringView q = a.qualifiedName();
+                if (a.name() == u"id" || q == u"id" || q.endsWith(u":id"))
+                    return a.value().toString();
+            }
+            return {};
+        }
+        for (qsizetype i = 0; i < m_scanner.attributeCount(); ++i) {
+            const QByteArrayView q = m_scanner.attributeName(i);
+            if (q == "id" || q.endsWith(":id"))
+                return QString::fromUtf8(m_scanner.attributeValue(i));
+        }
+        return {};
+    }
 
 private:
-    QXmlStreamReader m_xml;
+    [[noreturn]] static void unsupportedDeclarations()
+    {
+        throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
+    }
+    const QXmlStreamAttributes &attributes()
+    {
+        if (!m_attributesRead) {
+            m_attributes = m_xml.attributes();
+            m_attributesRead = true;
+        }
+        return m_attributes;
+    }
+
     QString m_partName;
+    bool m_isText;
+    QXmlStreamReader m_xml;
+    XmlScanner m_scanner;
+    QXmlStreamAttributes m_attributes;
+    bool m_attributesRead = false;
+    QString m_name;
+    QString m_text;
+    std::vector<QString> m_values;
 };
 
-std::optional<QString> attributeValue(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
+std::optional<QString> attributeValue(XmlPass &pass, QStringView qualifiedName)
 {
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.qualifiedName() == qualifiedName)
-            return a.value().toString();
-    return std::nullopt;
-}
-
-// The value of the attribute with that full name, or the empty text; no copy made.
-QStringView attributeView(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
-{
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.qualifiedName() == qualifiedName)
-            return a.value();
-    return {};
+    const std::optional<QStringView> value = pass.attribute(qualifiedName);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 std::optional<int> intOf(const std::optional<QString> &text)
@@ -112,16 +202,6 @@ std::optional<int> intOf(const std::optional<QString> &text)
     bool ok = false;
     const int value = text->trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-QString relationshipIdOf(const QXmlStreamAttributes &attributes)
-{
-    for (const QXmlStreamAttribute &a : attributes) {
-        const QStringView q = a.qualifiedName();
-        if (a.name() == u"id" || q == u"id" || q.endsWith(u":id"))
-            return a.value().toString();
-    }
-    return {};
 }
 
 bool isBuiltInDateFormat(int id)
@@ -157,10 +237,9 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
     while (pass.nextStart()) {
         if (pass.name() != u"Relationship")
             continue;
-        const QXmlStreamAttributes attributes = pass.attributes();
-        if (attributeValue(attributes, u"Id") != relationshipId)
+        if (attributeValue(pass, u"Id") != relationshipId)
             continue;
-        const std::optional<QString> target = attributeValue(attributes, u"Target");
+        const std::optional<QString> target = attributeValue(pass, u"Target");
         return target && !target->isEmpty() ? resolveSheetTarget(*target) : fallback;
     }
     return fallback;
@@ -208,10 +287,10 @@ RawRows readXlsxRows(const QByteArray &bytes)
         while (pass.nextStart()) {
             if (!foundSheet && pass.name() == u"sheet") {
                 foundSheet = true;
-                relationshipId = relationshipIdOf(pass.attributes());
+                relationshipId = pass.relationshipId();
             } else if (!foundWorkbookPr && pass.name() == u"workbookPr") {
                 foundWorkbookPr = true;
-                const QString value = attributeValue(pass.attributes(), u"date1904").value_or(QString()).toLower();
+                const QString value = attributeValue(pass, u"date1904").value_or(QString()).toLower();
                 date1904 = value == "1"_L1 || value == "true"_L1;
             }
         }
@@ -279,9 +358,8 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     while (pass.nextStart(onEnd, [](QStringView) {})) {
         const QStringView name = pass.name();
         if (name == u"numFmt") {
-            const QXmlStreamAttributes attributes = pass.attributes();
-            const std::optional<int> id = intOf(attributeValue(attributes, u"numFmtId"));
-            if (id && isDateFormatCode(attributeValue(attributes, u"formatCode").value_or(QString())))
+            const std::optional<int> id = intOf(attributeValue(pass, u"numFmtId"));
+            if (id && isDateFormatCode(attributeValue(pass, u"formatCode").value_or(QString())))
                 customDateFormats.insert(*id);
         } else if (name == u"cellXfs") {
             if (inCellXfs) {
@@ -292,7 +370,7 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
                 cellXfsDepth = 1;
             }
         } else if (inCellXfs && name == u"xf") {
-            xfFormats.push_back(intOf(attributeValue(pass.attributes(), u"numFmtId")));
+            xfFormats.push_back(intOf(attributeValue(pass, u"numFmtId")));
         }
     }
     QSet<int> styles;
@@ -435,17 +513,16 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         }
         if (name != u"c")
             continue;
-        const QXmlStreamAttributes attributes = pass.attributes();
-        const int column = columnIndexOf(attributeView(attributes, u"r"));
+        const int column = columnIndexOf(pass.attribute(u"r").value_or(QStringView()));
         if (column >= 0)
             running = column;
         inCell = true;
         depthInCell = 0;
         cellColumn = running;
         bool styled = false;
-        const int style = attributeView(attributes, u"s").trimmed().toInt(&styled);
+        const int style = pass.attribute(u"s").value_or(QStringView()).trimmed().toInt(&styled);
         cellStyle = styled ? style : -1;
-        const QStringView type = attributeView(attributes, u"t");
+        const QStringView type = pass.attribute(u"t").value_or(QStringView());
         cellType = type == u"inlineStr" ? CellType::inlineString
             : type == u"s"              ? CellType::shared
             : type == u"b"              ? CellType::boolean
