@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,40 @@ template<class Text>
 bool hasDeclarations(const Text &text)
 {
     return text.contains("<!DOCTYPE"_L1, Qt::CaseInsensitive) || text.contains("<!ENTITY"_L1, Qt::CaseInsensitive);
+}
+
+bool startsWithAsciiNoCase(QByteArrayView bytes, QByteArrayView upper)
+{
+    if (bytes.size() < upper.size())
+        return false;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        char c = bytes[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// The same search over bytes, in one pass: "!" is rare in a sheet, so it is looked for
+// first.
+bool hasDeclarations(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    for (qsizetype at = 0; at < bytes.size();) {
+        const void *hit = std::memchr(data + at, '!', size_t(bytes.size() - at));
+        if (!hit)
+            return false;
+        const qsizetype i = static_cast<const char *>(hit) - data;
+        if (i > 0 && data[i - 1] == '<') {
+            const QByteArrayView rest = bytes.sliced(i + 1);
+            if (startsWithAsciiNoCase(rest, "DOCTYPE") || startsWithAsciiNoCase(rest, "ENTITY"))
+                return true;
+        }
+        at = i + 1;
+    }
+    return false;
 }
 
 // True when the part has no XML declaration naming an encoding, or names UTF-8.
@@ -75,6 +110,45 @@ bool equalsAscii(QByteArrayView bytes, QStringView ascii)
     return true;
 }
 
+// A name or a text of the current token as either reader holds it, so that the
+// scanner's bytes need not be turned into a string first.
+class XmlView {
+public:
+    explicit XmlView(QByteArrayView utf8) : m_utf8(utf8) {}
+    explicit XmlView(QStringView text) : m_text(text), m_isText(true) {}
+
+    bool operator==(QLatin1StringView ascii) const
+    {
+        if (m_isText)
+            return m_text == ascii;
+        return m_utf8.size() == ascii.size() && std::equal(m_utf8.begin(), m_utf8.end(), ascii.begin());
+    }
+    void appendTo(QString &out) const
+    {
+        if (m_isText) {
+            out.append(m_text);
+            return;
+        }
+        const qsizetype at = out.size();
+        out.resize(at + m_utf8.size());
+        char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+        for (qsizetype i = 0; i < m_utf8.size(); ++i) {
+            const auto b = static_cast<unsigned char>(m_utf8[i]);
+            if (b >= 0x80) {
+                out.resize(at);
+                out.append(QString::fromUtf8(m_utf8));
+                return;
+            }
+            to[i] = b;
+        }
+    }
+
+private:
+    QByteArrayView m_utf8;
+    QStringView m_text;
+    bool m_isText = false;
+};
+
 // A pass over one part's XML: UTF-8 bytes go through XmlScanner, decoded text through
 // QXmlStreamReader. Document type declarations never reach here, but both refuse one
 // as well should the text search ever be bypassed.
@@ -96,8 +170,8 @@ public:
             for (;;) {
                 switch (m_scanner.next()) {
                 case XmlScanner::Token::startElement: return true;
-                case XmlScanner::Token::endElement: onEnd(widen(m_scanner.name(), m_name)); break;
-                case XmlScanner::Token::characters: onText(widen(m_scanner.text(), m_text)); break;
+                case XmlScanner::Token::endElement: onEnd(XmlView(m_scanner.name())); break;
+                case XmlScanner::Token::characters: onText(XmlView(m_scanner.text())); break;
                 case XmlScanner::Token::end: return false;
                 case XmlScanner::Token::declaration: unsupportedDeclarations();
                 case XmlScanner::Token::invalid:
@@ -108,8 +182,8 @@ public:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement: return true;
-            case QXmlStreamReader::EndElement: onEnd(m_xml.name()); break;
-            case QXmlStreamReader::Characters: onText(m_xml.text()); break;
+            case QXmlStreamReader::EndElement: onEnd(XmlView(m_xml.name())); break;
+            case QXmlStreamReader::Characters: onText(XmlView(m_xml.text())); break;
             case QXmlStreamReader::DTD: unsupportedDeclarations();
             default: break;
             }
@@ -120,11 +194,11 @@ public:
     }
     bool nextStart()
     {
-        return nextStart([](QStringView) {}, [](QStringView) {});
+        return nextStart([](XmlView) {}, [](XmlView) {});
     }
-    QStringView name()
+    XmlView name() const
     {
-        return m_isText ? m_xml.name() : widen(m_scanner.name(), m_name);
+        return m_isText ? XmlView(m_xml.name()) : XmlView(m_scanner.name());
     }
     // The value of the start element's attribute with that full name; no copy is made
     // of the decoded text, which lasts until the next token.
@@ -184,8 +258,6 @@ private:
     XmlScanner m_scanner;
     QXmlStreamAttributes m_attributes;
     bool m_attributesRead = false;
-    QString m_name;
-    QString m_text;
     std::vector<QString> m_values;
 };
 
@@ -235,7 +307,7 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
     const XlsxPart text = xlsxPart(*rels);
     XmlPass pass(text, u"workbook relationships"_s);
     while (pass.nextStart()) {
-        if (pass.name() != u"Relationship")
+        if (!(pass.name() == "Relationship"_L1))
             continue;
         if (attributeValue(pass, u"Id") != relationshipId)
             continue;
@@ -253,7 +325,7 @@ XlsxPart xlsxPart(QByteArray entryBytes)
     // decodes exactly the text checked here, and the part is not converted twice. The
     // declarations are ASCII, so the search over the bytes is the search over the text.
     if (QByteArrayView(entryBytes).isValidUtf8() && declaresUtf8(entryBytes)) {
-        if (hasDeclarations(QLatin1StringView(entryBytes)))
+        if (hasDeclarations(QByteArrayView(entryBytes)))
             throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
         part.utf8 = std::move(entryBytes);
         return part;
@@ -285,10 +357,10 @@ RawRows readXlsxRows(const QByteArray &bytes)
         const XlsxPart text = xlsxPart(reader.requireEntry(u"xl/workbook.xml"_s));
         XmlPass pass(text, u"workbook metadata"_s);
         while (pass.nextStart()) {
-            if (!foundSheet && pass.name() == u"sheet") {
+            if (!foundSheet && pass.name() == "sheet"_L1) {
                 foundSheet = true;
                 relationshipId = pass.relationshipId();
-            } else if (!foundWorkbookPr && pass.name() == u"workbookPr") {
+            } else if (!foundWorkbookPr && pass.name() == "workbookPr"_L1) {
                 foundWorkbookPr = true;
                 const QString value = attributeValue(pass, u"date1904").value_or(QString()).toLower();
                 date1904 = value == "1"_L1 || value == "true"_L1;
@@ -316,22 +388,22 @@ QStringList readSharedStrings(XlsxZipReader &reader)
     int inItem = 0;
     int inT = 0;
     QString current;
-    auto onEnd = [&](QStringView name) {
-        if (name == u"t" && inT > 0) {
+    auto onEnd = [&](XmlView name) {
+        if (name == "t"_L1 && inT > 0) {
             --inT;
-        } else if (name == u"si" && inItem > 0 && --inItem == 0) {
+        } else if (name == "si"_L1 && inItem > 0 && --inItem == 0) {
             strings.append(current);
             current.clear();
         }
     };
-    auto onText = [&](QStringView chars) {
+    auto onText = [&](XmlView chars) {
         if (inItem > 0 && inT > 0)
-            current.append(chars);
+            chars.appendTo(current);
     };
     while (pass.nextStart(onEnd, onText)) {
-        if (pass.name() == u"si")
+        if (pass.name() == "si"_L1)
             ++inItem;
-        else if (inItem > 0 && pass.name() == u"t")
+        else if (inItem > 0 && pass.name() == "t"_L1)
             ++inT;
     }
     return strings;
@@ -351,17 +423,17 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     int cellXfsDepth = 0;
     bool cellXfsSeen = false;
     bool inCellXfs = false;
-    auto onEnd = [&](QStringView name) {
-        if (inCellXfs && name == u"cellXfs" && --cellXfsDepth == 0)
+    auto onEnd = [&](XmlView name) {
+        if (inCellXfs && name == "cellXfs"_L1 && --cellXfsDepth == 0)
             inCellXfs = false;
     };
-    while (pass.nextStart(onEnd, [](QStringView) {})) {
-        const QStringView name = pass.name();
-        if (name == u"numFmt") {
+    while (pass.nextStart(onEnd, [](XmlView) {})) {
+        const XmlView name = pass.name();
+        if (name == "numFmt"_L1) {
             const std::optional<int> id = intOf(attributeValue(pass, u"numFmtId"));
             if (id && isDateFormatCode(attributeValue(pass, u"formatCode").value_or(QString())))
                 customDateFormats.insert(*id);
-        } else if (name == u"cellXfs") {
+        } else if (name == "cellXfs"_L1) {
             if (inCellXfs) {
                 ++cellXfsDepth;
             } else if (!cellXfsSeen) {
@@ -369,7 +441,7 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
                 inCellXfs = true;
                 cellXfsDepth = 1;
             }
-        } else if (inCellXfs && name == u"xf") {
+        } else if (inCellXfs && name == "xf"_L1) {
             xfFormats.push_back(intOf(attributeValue(pass, u"numFmtId")));
         }
     }
@@ -466,52 +538,52 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         rowCells.clear();
         inRow = false;
     };
-    auto onEnd = [&](QStringView name) {
+    auto onEnd = [&](XmlView name) {
         if (inCell) {
             if (depthInCell > 0) {
                 --depthInCell;
-                if (name == u"v" && inValue)
+                if (name == "v"_L1 && inValue)
                     inValue = false;
-                else if (name == u"t" && inT > 0)
+                else if (name == "t"_L1 && inT > 0)
                     --inT;
                 return;
             }
-            if (name == u"c")
+            if (name == "c"_L1)
                 endCell();
             return;
         }
-        if (inRow && name == u"row")
+        if (inRow && name == "row"_L1)
             endRow();
     };
-    auto onText = [&](QStringView chars) {
+    auto onText = [&](XmlView chars) {
         if (!inCell)
             return;
         if (inValue)
-            value.append(chars);
+            chars.appendTo(value);
         if (inT > 0 && cellType == CellType::inlineString)
-            inlineText.append(chars);
+            chars.appendTo(inlineText);
     };
     while (pass.nextStart(onEnd, onText)) {
-        const QStringView name = pass.name();
+        const XmlView name = pass.name();
         if (inCell) {
             ++depthInCell;
-            if (name == u"v" && !hasValue) {
+            if (name == "v"_L1 && !hasValue) {
                 hasValue = true;
                 inValue = true;
-            } else if (name == u"t") {
+            } else if (name == "t"_L1) {
                 ++inT;
             }
             continue;
         }
         if (!inRow) {
-            if (name == u"row") {
+            if (name == "row"_L1) {
                 inRow = true;
                 highest = -1;
                 running = 0;
             }
             continue;
         }
-        if (name != u"c")
+        if (!(name == "c"_L1))
             continue;
         const int column = columnIndexOf(pass.attribute(u"r").value_or(QStringView()));
         if (column >= 0)

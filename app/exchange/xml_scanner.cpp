@@ -108,6 +108,26 @@ bool allXmlChars(QByteArrayView text)
     return true;
 }
 
+qsizetype colonIn(QByteArrayView name)
+{
+    const auto at = std::find(name.begin(), name.end(), ':');
+    return at == name.end() ? -1 : at - name.begin();
+}
+
+// Tags have a few attributes: pairs are compared then, a sort beyond.
+bool hasDuplicate(std::vector<QByteArrayView> &names)
+{
+    if (names.size() <= 8) {
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+                if (names[i] == names[j])
+                    return true;
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
 bool startsWith(QByteArrayView in, qsizetype at, QByteArrayView what)
 {
     return in.size() - at >= what.size() && in.sliced(at, what.size()) == what;
@@ -148,12 +168,12 @@ XmlScanner::Token XmlScanner::fail(const char *message)
     return m_done;
 }
 
-bool XmlScanner::atSpace() const
+inline bool XmlScanner::atSpace() const
 {
     return m_at < m_in.size() && isSpace(m_in[m_at]);
 }
 
-void XmlScanner::skipSpace()
+inline void XmlScanner::skipSpace()
 {
     while (atSpace())
         ++m_at;
@@ -238,7 +258,7 @@ bool XmlScanner::readName(QByteArrayView &name)
 
 bool XmlScanner::checkPrefix(QByteArrayView qualified, bool isAttribute)
 {
-    const qsizetype colon = qualified.indexOf(':');
+    const qsizetype colon = colonIn(qualified);
     if (colon < 0)
         return true;
     if (colon == 0 || colon == qualified.size() - 1 || qualified.sliced(colon + 1).contains(':'))
@@ -307,17 +327,14 @@ XmlScanner::Token XmlScanner::startTag()
         }
         m_names.push_back(attribute.name);
     }
-    if (m_names.size() > 1) {
-        std::sort(m_names.begin(), m_names.end());
-        if (std::adjacent_find(m_names.begin(), m_names.end()) != m_names.end())
-            return fail("attribute given twice");
-    }
+    if (hasDuplicate(m_names))
+        return fail("attribute given twice");
     if (!checkPrefix(m_name, false))
         return fail("undeclared namespace prefix");
     for (const Attribute &a : m_attributes)
         if (!checkPrefix(a.name, true))
             return fail("undeclared namespace prefix");
-    const qsizetype colon = m_name.indexOf(':');
+    const qsizetype colon = colonIn(m_name);
     m_localName = colon < 0 ? m_name : m_name.sliced(colon + 1);
     m_open.push_back(Open{m_name, namespacesBefore});
     m_seenRoot = true;
@@ -562,7 +579,7 @@ XmlScanner::Token XmlScanner::endTag()
     if (m_open.empty() || m_open.back().name != name)
         return fail("mismatched end tag");
     m_name = name;
-    const qsizetype colon = name.indexOf(':');
+    const qsizetype colon = colonIn(name);
     m_localName = colon < 0 ? name : name.sliced(colon + 1);
     closeElement();
     return Token::endElement;
