@@ -92,7 +92,7 @@ QStringView widen(QByteArrayView utf8, QString &buffer)
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b >= 0x80) {
-            buffer = QString::fromUtf8(utf8);
+            buffer = xmlText(utf8);
             break;
         }
         out[i] = b;
@@ -136,7 +136,7 @@ public:
             const auto b = static_cast<unsigned char>(m_utf8[i]);
             if (b >= 0x80) {
                 out.resize(at);
-                out.append(QString::fromUtf8(m_utf8));
+                out.append(xmlText(m_utf8));
                 return;
             }
             to[i] = b;
@@ -233,7 +233,7 @@ public:
         for (qsizetype i = 0; i < m_scanner.attributeCount(); ++i) {
             const QByteArrayView q = m_scanner.attributeName(i);
             if (q == "id" || q.endsWith(":id"))
-                return QString::fromUtf8(m_scanner.attributeValue(i));
+                return xmlText(m_scanner.attributeValue(i));
         }
         return {};
     }

@@ -1,6 +1,9 @@
 #include "exchange/xml_scanner.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <cctype>
 
 namespace {
 // Deeper nesting than any workbook part has; it bounds the stack of open elements.
@@ -132,7 +135,65 @@ bool startsWith(QByteArrayView in, qsizetype at, QByteArrayView what)
 {
     return in.size() - at >= what.size() && in.sliced(at, what.size()) == what;
 }
+
+// What stands between "<?xml" and "?>": version 1.0, then an optional encoding name and
+// an optional standalone yes or no, each after white space.
+bool isXmlDeclaration(QByteArrayView body)
+{
+    qsizetype at = 0;
+    const auto space = [&] {
+        const qsizetype from = at;
+        while (at < body.size() && isSpace(body[at]))
+            ++at;
+        return at > from;
+    };
+    // S name S? = S? quoted value; on a mismatch nothing is taken.
+    const auto pseudoAttribute = [&](QByteArrayView name, QByteArrayView &value) {
+        const qsizetype from = at;
+        const auto mismatch = [&] {
+            at = from;
+            return false;
+        };
+        if (!space() || !startsWith(body, at, name))
+            return mismatch();
+        at += name.size();
+        space();
+        if (at >= body.size() || body[at] != '=')
+            return mismatch();
+        ++at;
+        space();
+        if (at >= body.size() || (body[at] != '"' && body[at] != '\''))
+            return mismatch();
+        const char quote = body[at++];
+        const qsizetype close = body.indexOf(quote, at);
+        if (close < 0)
+            return mismatch();
+        value = body.sliced(at, close - at);
+        at = close + 1;
+        return true;
+    };
+    QByteArrayView value;
+    if (!pseudoAttribute("version", value) || value != "1.0")
+        return false;
+    if (pseudoAttribute("encoding", value)) {
+        if (value.isEmpty() || !std::isalpha(static_cast<unsigned char>(value[0])))
+            return false;
+        for (const char c : value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+                return false;
+    }
+    if (pseudoAttribute("standalone", value) && value != "yes" && value != "no")
+        return false;
+    space();
+    return at == body.size();
+}
 } // namespace
+
+QString xmlText(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
 
 XmlScanner::XmlScanner(QByteArrayView utf8) : m_in(utf8)
 {
@@ -142,10 +203,7 @@ XmlScanner::XmlScanner(QByteArrayView utf8) : m_in(utf8)
     // processing instruction.
     if (startsWith(m_in, m_at, "<?xml") && m_in.size() > m_at + 5 && isSpace(m_in[m_at + 5])) {
         const qsizetype end = m_in.indexOf("?>", m_at);
-        qsizetype at = m_at + 5;
-        while (at < m_in.size() && isSpace(m_in[at]))
-            ++at;
-        if (end < 0 || !startsWith(m_in, at, "version") || !allXmlChars(m_in.sliced(m_at, end - m_at)))
+        if (end < 0 || !isXmlDeclaration(m_in.sliced(m_at + 5, end - m_at - 5)))
             fail("bad XML declaration");
         else
             m_at = end + 2;

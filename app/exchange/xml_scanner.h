@@ -13,6 +13,10 @@
 
 #include <vector>
 
+// The text of the scanner's bytes. A leading U+FEFF is part of the text here, where
+// QString::fromUtf8 would drop it as a byte order mark.
+QString xmlText(QByteArrayView utf8);
+
 class XmlScanner {
 public:
     enum class Token { startElement, endElement, characters, end, invalid, declaration };

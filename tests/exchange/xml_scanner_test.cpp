@@ -1,79 +1,11 @@
-#include "exchange/xml_scanner.h"
-
-#include <QXmlStreamReader>
+#include "xml_trace.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// The tokens as one line: <name attr=value> for a start (element names without their
-// prefix), </name>, [text] with adjacent texts joined; "invalid" or "declaration" ends it.
-QString scannerTrace(const QByteArray &xml)
-{
-    XmlScanner scanner(xml);
-    QString out;
-    QString text;
-    const auto flush = [&] {
-        if (!text.isEmpty())
-            out += u'[' + text + u']';
-        text.clear();
-    };
-    for (;;) {
-        switch (scanner.next()) {
-        case XmlScanner::Token::startElement:
-            flush();
-            out += u'<' + QString::fromUtf8(scanner.name());
-            for (qsizetype i = 0; i < scanner.attributeCount(); ++i)
-                out += u' ' + QString::fromUtf8(scanner.attributeName(i)) + u'=' + QString::fromUtf8(scanner.attributeValue(i));
-            out += u'>';
-            break;
-        case XmlScanner::Token::endElement:
-            flush();
-            out += u"</"_s + QString::fromUtf8(scanner.name()) + u'>';
-            break;
-        case XmlScanner::Token::characters: text += QString::fromUtf8(scanner.text()); break;
-        case XmlScanner::Token::end: flush(); return out;
-        case XmlScanner::Token::invalid: return u"invalid"_s;
-        case XmlScanner::Token::declaration: return u"declaration"_s;
-        }
-    }
-}
-
-// The same trace from Qt's reader, to hold the scanner to it.
-QString qtTrace(const QByteArray &xml)
-{
-    QXmlStreamReader reader(xml);
-    QString out;
-    QString text;
-    const auto flush = [&] {
-        if (!text.isEmpty())
-            out += u'[' + text + u']';
-        text.clear();
-    };
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            flush();
-            out += u'<' + reader.name().toString();
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                out += u' ' + a.qualifiedName().toString() + u'=' + a.value().toString();
-            out += u'>';
-            break;
-        case QXmlStreamReader::EndElement:
-            flush();
-            out += u"</"_s + reader.name().toString() + u'>';
-            break;
-        case QXmlStreamReader::Characters: text += reader.text().toString(); break;
-        case QXmlStreamReader::DTD: return u"declaration"_s;
-        default: break;
-        }
-    }
-    if (reader.hasError())
-        return u"invalid"_s;
-    flush();
-    return out;
-}
+using namespace xml_trace;
 
 struct Case {
     QByteArray xml;
@@ -93,6 +25,7 @@ TEST(XmlScanner, WellFormedDocuments)
         {"<a>&#65;&#x42;&#x1F600;&#xe9;&#233;</a>", u"<a>[AB\U0001F600éé]</a>"_s},
         {"<a x=\"&lt;&#x26;&quot;\"/>", u"<a x=<&\"></a>"_s},
         {"<a><![CDATA[<b>&amp;]]]]><![CDATA[>]]></a>", u"<a>[<b>&amp;]]>]</a>"_s},
+        {"<?xml version='1.0' standalone = \"yes\" ?><a/>", u"<a></a>"_s},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><a><!-- x -->t<?pi data?>u</a><!-- end -->\n",
          u"<a>[tu]</a>"_s},
         {"<x:a xmlns:x=\"u\"><x:b x:y=\"1\"/></x:a>", u"<a><b x:y=1></b></a>"_s},
@@ -102,6 +35,7 @@ TEST(XmlScanner, WellFormedDocuments)
         {"<a>1\r\n2\r3&#13;</a>", u"<a>[1\n2\n3\r]</a>"_s},
         {"<a>1 > 0 ] ]]</a>", u"<a>[1 > 0 ] ]]]</a>"_s},
         {"<a>caf\xC3\xA9 \xF0\x9F\x98\x80</a>", u"<a>[café \U0001F600]</a>"_s},
+        {"<a>\xEF\xBB\xBFx</a>", u"<a>[\uFEFFx]</a>"_s},
         {"<\xC3\xA9l\xC3\xA9ment/>", u"<élément></élément>"_s},
         {" \n<a><b/><b></b></a>\n ", u"<a><b></b><b></b></a>"_s},
     };
@@ -134,6 +68,11 @@ TEST(XmlScanner, MalformedDocumentsAreRefused)
         "<a><![CDATA[x</a>", "<![CDATA[x]]><a/>", "<a><!-- a -- b --></a>", "<a><!-- x</a>", "<a><!--->",
         "<a><?xml version=\"1.0\"?></a>", " <?xml version=\"1.0\"?><a/>", "<?xml?><a/>", "<a><?pi x</a>",
         "<!ELEMENT a ANY><a/>", "<a><!foo></a>",
+        // the XML declaration
+        "<?xml version=\"0.0\"?><a/>", "<?xml encoding=\"UTF-8\"?><a/>", "<?xml version=\"1.0\" encoding?><a/>",
+        "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>", "<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>",
+        "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><a/>", "<?xml version='1.0\"?><a/>",
+        "<?xml version=\"1.0\" x=\"y\"?><a/>",
     };
     for (const QByteArray &xml : cases) {
         EXPECT_EQ(scannerTrace(xml), u"invalid"_s) << xml.toStdString();
