@@ -615,7 +615,8 @@ bool XmlScanner::skipProcessingInstruction()
 {
     m_at += 2;
     QByteArrayView target;
-    if (!readName(target) || target.compare("xml", Qt::CaseInsensitive) == 0)
+    // Under namespaces a target has no colon.
+    if (!readName(target) || target.compare("xml", Qt::CaseInsensitive) == 0 || colonIn(target) >= 0)
         return false;
     const qsizetype end = m_in.indexOf("?>", m_at);
     if (end < 0 || (end > m_at && !isSpace(m_in[m_at])) || !allXmlChars(m_in.sliced(m_at, end - m_at)))

@@ -66,7 +66,7 @@ TEST(XmlScanner, MalformedDocumentsAreRefused)
         "<a>\xC0\xAF</a>", "<a>\xF8\x88\x80\x80\x80</a>",
         // CDATA, comments, processing instructions, declarations
         "<a><![CDATA[x</a>", "<![CDATA[x]]><a/>", "<a><!-- a -- b --></a>", "<a><!-- x</a>", "<a><!--->",
-        "<a><?xml version=\"1.0\"?></a>", " <?xml version=\"1.0\"?><a/>", "<?xml?><a/>", "<a><?pi x</a>",
+        "<a><?xml version=\"1.0\"?></a>", " <?xml version=\"1.0\"?><a/>", "<?xml?><a/>", "<a><?pi x</a>", "<a><?p:i x?></a>",
         "<!ELEMENT a ANY><a/>", "<a><!foo></a>",
         // the XML declaration
         "<?xml version=\"0.0\"?><a/>", "<?xml encoding=\"UTF-8\"?><a/>", "<?xml version=\"1.0\" encoding?><a/>",
