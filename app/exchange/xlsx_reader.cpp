@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -370,13 +371,13 @@ RawRows readXlsxRows(const QByteArray &bytes)
     if (!foundSheet)
         throw ImportError(u"No worksheet was found in this XLSX file."_s);
     const QString path = sheetPathOf(reader, relationshipId);
-    const QStringList sharedStrings = readSharedStrings(reader);
+    SharedStrings sharedStrings = readSharedStrings(reader);
     const QSet<int> dateStyles = readDateStyles(reader);
     const XlsxPart sheet = xlsxPart(reader.requireEntry(path));
-    return readWorksheetRows(sheet, sharedStrings, dateStyles, date1904);
+    return readWorksheetRows(sheet, std::move(sharedStrings), dateStyles, date1904);
 }
 
-QStringList readSharedStrings(XlsxZipReader &reader)
+SharedStrings readSharedStrings(XlsxZipReader &reader)
 {
     const std::optional<QByteArray> bytes = reader.readZipEntry(u"xl/sharedStrings.xml"_s);
     if (!bytes)
@@ -384,27 +385,31 @@ QStringList readSharedStrings(XlsxZipReader &reader)
     const XlsxPart text = xlsxPart(*bytes);
     XmlPass pass(text, u"shared strings"_s);
     // Each "si" gives the texts of every "t" below it, rich-text runs included.
-    QStringList strings;
+    SharedStrings strings;
     int inItem = 0;
     int inT = 0;
-    QString current;
+    qsizetype start = 0;
     auto onEnd = [&](XmlView name) {
         if (name == "t"_L1 && inT > 0) {
             --inT;
         } else if (name == "si"_L1 && inItem > 0 && --inItem == 0) {
-            strings.append(current);
-            current.clear();
+            const qsizetype length = strings.texts.size() - start;
+            if (length > std::numeric_limits<qint32>::max())
+                invalidPart(u"shared strings"_s);
+            strings.spans.push_back(SharedStrings::Span{start, qint32(length)});
         }
     };
     auto onText = [&](XmlView chars) {
         if (inItem > 0 && inT > 0)
-            chars.appendTo(current);
+            chars.appendTo(strings.texts);
     };
     while (pass.nextStart(onEnd, onText)) {
-        if (pass.name() == "si"_L1)
-            ++inItem;
-        else if (inItem > 0 && pass.name() == "t"_L1)
+        if (pass.name() == "si"_L1) {
+            if (inItem++ == 0)
+                start = strings.texts.size();
+        } else if (inItem > 0 && pass.name() == "t"_L1) {
             ++inT;
+        }
     }
     return strings;
 }
@@ -452,11 +457,14 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     return styles;
 }
 
-RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings, const QSet<int> &dateStyles,
                           bool date1904)
 {
     XmlPass pass(sheetText, u"first worksheet"_s);
     RawRows rows;
+    // A shared string's cells point into the strings' text, which the rows keep.
+    rows.texts.source = std::move(sharedStrings.texts);
+    const std::vector<SharedStrings::Span> &spans = sharedStrings.spans;
     // Cell texts are a fraction of the sheet's markup; room made once saves regrowing.
     rows.texts.own.reserve((sheetText.isText ? sheetText.text.size() : sheetText.utf8.size()) / 8);
     // One row at a time; a cell is settled when its element ends. Cell texts go straight
@@ -483,13 +491,14 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         if (cellColumn >= 0 && cellColumn < maxImportColumns) {
             QString converted;
             QStringView text;
+            std::optional<CellText> kept;
             switch (cellType) {
             case CellType::inlineString: text = inlineText; break;
             case CellType::shared: {
                 bool ok = false;
                 const qint64 i = hasValue ? QStringView(value).trimmed().toLongLong(&ok) : -1;
-                if (ok && i >= 0 && i < sharedStrings.size())
-                    text = sharedStrings[i];
+                if (ok && i >= 0 && i < qint64(spans.size()) && spans[size_t(i)].length > 0)
+                    kept = CellText{cellColumn, spans[size_t(i)].length, spans[size_t(i)].start};
                 break;
             }
             case CellType::boolean: text = hasValue && value == u"1" ? trueText : falseText; break;
@@ -502,7 +511,7 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
                 }
                 break;
             }
-            const CellText cell = text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
+            const CellText cell = kept ? *kept : text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
             // A later cell of the same column replaces the earlier one.
             if (rowCells.empty() || rowCells.back().column < cellColumn) {
                 rowCells.push_back(cell);
