@@ -277,6 +277,24 @@ std::optional<int> intOf(const std::optional<QString> &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// The number as QStringView::toLongLong (or toInt) reads it, the trimmed text of
+// a few digits taken without it: indexes and styles are written so.
+qint64 wholeNumber(QStringView text, bool *ok, bool asInt = false)
+{
+    const QStringView trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && trimmed.size() <= 9) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9'; ++i)
+            value = value * 10 + (trimmed[i].unicode() - u'0');
+        if (i == trimmed.size()) {
+            *ok = true;
+            return value;
+        }
+    }
+    return asInt ? trimmed.toInt(ok) : trimmed.toLongLong(ok);
+}
+
 bool isBuiltInDateFormat(int id)
 {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
@@ -393,10 +411,9 @@ SharedStrings readSharedStrings(XlsxZipReader &reader)
         if (name == "t"_L1 && inT > 0) {
             --inT;
         } else if (name == "si"_L1 && inItem > 0 && --inItem == 0) {
-            const qsizetype length = strings.texts.size() - start;
-            if (length > std::numeric_limits<qint32>::max())
+            if (strings.texts.size() > std::numeric_limits<qint32>::max())
                 invalidPart(u"shared strings"_s);
-            strings.spans.push_back(SharedStrings::Span{start, qint32(length)});
+            strings.spans.push_back(SharedStrings::Span{qint32(start), qint32(strings.texts.size() - start)});
         }
     };
     auto onText = [&](XmlView chars) {
@@ -496,7 +513,7 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings
             case CellType::inlineString: text = inlineText; break;
             case CellType::shared: {
                 bool ok = false;
-                const qint64 i = hasValue ? QStringView(value).trimmed().toLongLong(&ok) : -1;
+                const qint64 i = hasValue ? wholeNumber(value, &ok) : -1;
                 if (ok && i >= 0 && i < qint64(spans.size()) && spans[size_t(i)].length > 0)
                     kept = CellText{cellColumn, spans[size_t(i)].length, spans[size_t(i)].start};
                 break;
@@ -601,7 +618,7 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings
         depthInCell = 0;
         cellColumn = running;
         bool styled = false;
-        const int style = pass.attribute(u"s").value_or(QStringView()).trimmed().toInt(&styled);
+        const int style = int(wholeNumber(pass.attribute(u"s").value_or(QStringView()), &styled, true));
         cellStyle = styled ? style : -1;
         const QStringView type = pass.attribute(u"t").value_or(QStringView());
         cellType = type == u"inlineStr" ? CellType::inlineString

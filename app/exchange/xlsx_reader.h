@@ -23,7 +23,7 @@ XlsxPart xlsxPart(QByteArray entryBytes);
 // A workbook's shared strings: one text, and where each string lies in it.
 struct SharedStrings {
     struct Span {
-        qsizetype start = 0;
+        qint32 start = 0;
         qint32 length = 0;
     };
     QString texts;
