@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 class XlsxZipReader;
 
 ImportTable readXlsxTable(const QByteArray &bytes);
