@@ -458,7 +458,7 @@ bool XmlScanner::appendReference(QByteArray &out)
 {
     // At '&': a predefined entity or a character reference, ended by ';'.
     const qsizetype end = m_in.indexOf(';', m_at);
-    if (end < 0 || end - m_at > 12) {
+    if (end < 0) {
         m_error = QStringLiteral("bad reference");
         return false;
     }

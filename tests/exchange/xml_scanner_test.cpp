@@ -22,7 +22,7 @@ TEST(XmlScanner, WellFormedDocuments)
         {"<a x=\"it's\" y='say \"hi\"'/>", u"<a x=it's y=say \"hi\"></a>"_s},
         {"<a\n x = \"1\"\t></a >", u"<a x=1></a>"_s},
         {"<a>&lt;&gt;&amp;&apos;&quot;</a>", u"<a>[<>&'\"]</a>"_s},
-        {"<a>&#65;&#x42;&#x1F600;&#xe9;&#233;</a>", u"<a>[AB\U0001F600éé]</a>"_s},
+        {"<a>&#65;&#x42;&#x1F600;&#xe9;&#233;&#x0000000041;</a>", u"<a>[AB\U0001F600ééA]</a>"_s},
         {"<a x=\"&lt;&#x26;&quot;\"/>", u"<a x=<&\"></a>"_s},
         {"<a><![CDATA[<b>&amp;]]]]><![CDATA[>]]></a>", u"<a>[<b>&amp;]]>]</a>"_s},
         {"<?xml version='1.0' standalone = \"yes\" ?><a/>", u"<a></a>"_s},
