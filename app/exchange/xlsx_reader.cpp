@@ -1,5 +1,6 @@
 #include "exchange/xlsx_reader.h"
 
+#include "exchange/xml_scanner.h"
 #include "exchange/zip_reader.h"
 
 #include "model/accessors.h"
@@ -9,6 +10,8 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,40 @@ template<class Text>
 bool hasDeclarations(const Text &text)
 {
     return text.contains("<!DOCTYPE"_L1, Qt::CaseInsensitive) || text.contains("<!ENTITY"_L1, Qt::CaseInsensitive);
+}
+
+bool startsWithAsciiNoCase(QByteArrayView bytes, QByteArrayView upper)
+{
+    if (bytes.size() < upper.size())
+        return false;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        char c = bytes[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// The same search over bytes, in one pass: "!" is rare in a sheet, so it is looked for
+// first.
+bool hasDeclarations(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    for (qsizetype at = 0; at < bytes.size();) {
+        const void *hit = std::memchr(data + at, '!', size_t(bytes.size() - at));
+        if (!hit)
+            return false;
+        const qsizetype i = static_cast<const char *>(hit) - data;
+        if (i > 0 && data[i - 1] == '<') {
+            const QByteArrayView rest = bytes.sliced(i + 1);
+            if (startsWithAsciiNoCase(rest, "DOCTYPE") || startsWithAsciiNoCase(rest, "ENTITY"))
+                return true;
+        }
+        at = i + 1;
+    }
+    return false;
 }
 
 // True when the part has no XML declaration naming an encoding, or names UTF-8.
@@ -47,28 +84,108 @@ bool declaresUtf8(const QByteArray &bytes)
     throw ImportError(u"The XLSX file contains invalid "_s + partName + u'.');
 }
 
-// A pass over one part's XML. Document type declarations never reach here, but the
-// reader refuses one as well should the text search ever be bypassed.
+// The text of UTF-8 bytes in a buffer kept for the purpose: names and values are short
+// and mostly ASCII, so reusing the room saves an allocation per token.
+QStringView widen(QByteArrayView utf8, QString &buffer)
+{
+    buffer.resize(utf8.size());
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0x80) {
+            buffer = xmlText(utf8);
+            break;
+        }
+        out[i] = b;
+    }
+    return buffer;
+}
+
+bool equalsAscii(QByteArrayView bytes, QStringView ascii)
+{
+    if (bytes.size() != ascii.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (char16_t(static_cast<unsigned char>(bytes[i])) != ascii[i].unicode())
+            return false;
+    return true;
+}
+
+// A name or a text of the current token as either reader holds it, so that the
+// scanner's bytes need not be turned into a string first.
+class XmlView {
+public:
+    explicit XmlView(QByteArrayView utf8) : m_utf8(utf8) {}
+    explicit XmlView(QStringView text) : m_text(text), m_isText(true) {}
+
+    bool operator==(QLatin1StringView ascii) const
+    {
+        if (m_isText)
+            return m_text == ascii;
+        return m_utf8.size() == ascii.size() && std::equal(m_utf8.begin(), m_utf8.end(), ascii.begin());
+    }
+    void appendTo(QString &out) const
+    {
+        if (m_isText) {
+            out.append(m_text);
+            return;
+        }
+        const qsizetype at = out.size();
+        out.resize(at + m_utf8.size());
+        char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+        for (qsizetype i = 0; i < m_utf8.size(); ++i) {
+            const auto b = static_cast<unsigned char>(m_utf8[i]);
+            if (b >= 0x80) {
+                out.resize(at);
+                out.append(xmlText(m_utf8));
+                return;
+            }
+            to[i] = b;
+        }
+    }
+
+private:
+    QByteArrayView m_utf8;
+    QStringView m_text;
+    bool m_isText = false;
+};
+
+// A pass over one part's XML: UTF-8 bytes go through XmlScanner, decoded text through
+// QXmlStreamReader. Document type declarations never reach here, but both refuse one
+// as well should the text search ever be bypassed.
 class XmlPass {
 public:
-    XmlPass(const XlsxPart &part, QString partName) : m_partName(std::move(partName))
+    XmlPass(const XlsxPart &part, QString partName)
+        : m_partName(std::move(partName)), m_isText(part.isText), m_scanner(part.isText ? QByteArrayView() : part.utf8)
     {
-        if (part.isText)
+        if (m_isText)
             m_xml.addData(part.text);
-        else
-            m_xml.addData(part.utf8);
     }
 
     // The next start element, or false at the end; text is offered to onText.
     template<class OnEnd, class OnText>
     bool nextStart(OnEnd onEnd, OnText onText)
     {
+        m_attributesRead = false;
+        if (!m_isText) {
+            for (;;) {
+                switch (m_scanner.next()) {
+                case XmlScanner::Token::startElement: return true;
+                case XmlScanner::Token::endElement: onEnd(XmlView(m_scanner.name())); break;
+                case XmlScanner::Token::characters: onText(XmlView(m_scanner.text())); break;
+                case XmlScanner::Token::end: return false;
+                case XmlScanner::Token::declaration: unsupportedDeclarations();
+                case XmlScanner::Token::invalid:
+                    invalidPart(m_partName);
+                }
+            }
+        }
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement: return true;
-            case QXmlStreamReader::EndElement: onEnd(m_xml.name()); break;
-            case QXmlStreamReader::Characters: onText(m_xml.text()); break;
-            case QXmlStreamReader::DTD: throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
+            case QXmlStreamReader::EndElement: onEnd(XmlView(m_xml.name())); break;
+            case QXmlStreamReader::Characters: onText(XmlView(m_xml.text())); break;
+            case QXmlStreamReader::DTD: unsupportedDeclarations();
             default: break;
             }
         }
@@ -78,31 +195,77 @@ public:
     }
     bool nextStart()
     {
-        return nextStart([](QStringView) {}, [](QStringView) {});
+        return nextStart([](XmlView) {}, [](XmlView) {});
     }
-    QStringView name() const { return m_xml.name(); }
-    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    XmlView name() const
+    {
+        return m_isText ? XmlView(m_xml.name()) : XmlView(m_scanner.name());
+    }
+    // The value of the start element's attribute with that full name; no copy is made
+    // of the decoded text, which lasts until the next token.
+    std::optional<QStringView> attribute(QStringView qualifiedName)
+    {
+        if (m_isText) {
+            for (const QXmlStreamAttribute &a : attributes())
+                if (a.qualifiedName() == qualifiedName)
+                    return a.value();
+            return std::nullopt;
+        }
+        for (qsizetype i = 0; i < m_scanner.attributeCount(); ++i) {
+            if (!equalsAscii(m_scanner.attributeName(i), qualifiedName))
+                continue;
+            if (m_values.size() <= size_t(i))
+                m_values.resize(size_t(i) + 1);
+            return widen(m_scanner.attributeValue(i), m_values[size_t(i)]);
+        }
+        return std::nullopt;
+    }
+    // The value of an attribute named "id" with any prefix, or the empty text.
+    QString relationshipId()
+    {
+        if (m_isText) {
+            for (const QXmlStreamAttribute &a : attributes()) {
+                const QStringView q = a.qualifiedName();
+                if (a.name() == u"id" || q == u"id" || q.endsWith(u":id"))
+                    return a.value().toString();
+            }
+            return {};
+        }
+        for (qsizetype i = 0; i < m_scanner.attributeCount(); ++i) {
+            const QByteArrayView q = m_scanner.attributeName(i);
+            if (q == "id" || q.endsWith(":id"))
+                return xmlText(m_scanner.attributeValue(i));
+        }
+        return {};
+    }
 
 private:
-    QXmlStreamReader m_xml;
+    [[noreturn]] static void unsupportedDeclarations()
+    {
+        throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
+    }
+    const QXmlStreamAttributes &attributes()
+    {
+        if (!m_attributesRead) {
+            m_attributes = m_xml.attributes();
+            m_attributesRead = true;
+        }
+        return m_attributes;
+    }
+
     QString m_partName;
+    bool m_isText;
+    QXmlStreamReader m_xml;
+    XmlScanner m_scanner;
+    QXmlStreamAttributes m_attributes;
+    bool m_attributesRead = false;
+    std::vector<QString> m_values;
 };
 
-std::optional<QString> attributeValue(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
+std::optional<QString> attributeValue(XmlPass &pass, QStringView qualifiedName)
 {
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.qualifiedName() == qualifiedName)
-            return a.value().toString();
-    return std::nullopt;
-}
-
-// The value of the attribute with that full name, or the empty text; no copy made.
-QStringView attributeView(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
-{
-    for (const QXmlStreamAttribute &a : attributes)
-        if (a.qualifiedName() == qualifiedName)
-            return a.value();
-    return {};
+    const std::optional<QStringView> value = pass.attribute(qualifiedName);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 std::optional<int> intOf(const std::optional<QString> &text)
@@ -114,14 +277,22 @@ std::optional<int> intOf(const std::optional<QString> &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QString relationshipIdOf(const QXmlStreamAttributes &attributes)
+// The number as QStringView::toLongLong (or toInt) reads it, the trimmed text of
+// a few digits taken without it: indexes and styles are written so.
+qint64 wholeNumber(QStringView text, bool *ok, bool asInt = false)
 {
-    for (const QXmlStreamAttribute &a : attributes) {
-        const QStringView q = a.qualifiedName();
-        if (a.name() == u"id" || q == u"id" || q.endsWith(u":id"))
-            return a.value().toString();
+    const QStringView trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && trimmed.size() <= 9) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < trimmed.size() && trimmed[i] >= u'0' && trimmed[i] <= u'9'; ++i)
+            value = value * 10 + (trimmed[i].unicode() - u'0');
+        if (i == trimmed.size()) {
+            *ok = true;
+            return value;
+        }
     }
-    return {};
+    return asInt ? trimmed.toInt(ok) : trimmed.toLongLong(ok);
 }
 
 bool isBuiltInDateFormat(int id)
@@ -155,12 +326,11 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
     const XlsxPart text = xlsxPart(*rels);
     XmlPass pass(text, u"workbook relationships"_s);
     while (pass.nextStart()) {
-        if (pass.name() != u"Relationship")
+        if (!(pass.name() == "Relationship"_L1))
             continue;
-        const QXmlStreamAttributes attributes = pass.attributes();
-        if (attributeValue(attributes, u"Id") != relationshipId)
+        if (attributeValue(pass, u"Id") != relationshipId)
             continue;
-        const std::optional<QString> target = attributeValue(attributes, u"Target");
+        const std::optional<QString> target = attributeValue(pass, u"Target");
         return target && !target->isEmpty() ? resolveSheetTarget(*target) : fallback;
     }
     return fallback;
@@ -174,7 +344,7 @@ XlsxPart xlsxPart(QByteArray entryBytes)
     // decodes exactly the text checked here, and the part is not converted twice. The
     // declarations are ASCII, so the search over the bytes is the search over the text.
     if (QByteArrayView(entryBytes).isValidUtf8() && declaresUtf8(entryBytes)) {
-        if (hasDeclarations(QLatin1StringView(entryBytes)))
+        if (hasDeclarations(QByteArrayView(entryBytes)))
             throw ImportError(u"The XLSX file contains unsupported XML declarations."_s);
         part.utf8 = std::move(entryBytes);
         return part;
@@ -206,12 +376,12 @@ RawRows readXlsxRows(const QByteArray &bytes)
         const XlsxPart text = xlsxPart(reader.requireEntry(u"xl/workbook.xml"_s));
         XmlPass pass(text, u"workbook metadata"_s);
         while (pass.nextStart()) {
-            if (!foundSheet && pass.name() == u"sheet") {
+            if (!foundSheet && pass.name() == "sheet"_L1) {
                 foundSheet = true;
-                relationshipId = relationshipIdOf(pass.attributes());
-            } else if (!foundWorkbookPr && pass.name() == u"workbookPr") {
+                relationshipId = pass.relationshipId();
+            } else if (!foundWorkbookPr && pass.name() == "workbookPr"_L1) {
                 foundWorkbookPr = true;
-                const QString value = attributeValue(pass.attributes(), u"date1904").value_or(QString()).toLower();
+                const QString value = attributeValue(pass, u"date1904").value_or(QString()).toLower();
                 date1904 = value == "1"_L1 || value == "true"_L1;
             }
         }
@@ -219,13 +389,13 @@ RawRows readXlsxRows(const QByteArray &bytes)
     if (!foundSheet)
         throw ImportError(u"No worksheet was found in this XLSX file."_s);
     const QString path = sheetPathOf(reader, relationshipId);
-    const QStringList sharedStrings = readSharedStrings(reader);
+    SharedStrings sharedStrings = readSharedStrings(reader);
     const QSet<int> dateStyles = readDateStyles(reader);
     const XlsxPart sheet = xlsxPart(reader.requireEntry(path));
-    return readWorksheetRows(sheet, sharedStrings, dateStyles, date1904);
+    return readWorksheetRows(sheet, std::move(sharedStrings), dateStyles, date1904);
 }
 
-QStringList readSharedStrings(XlsxZipReader &reader)
+SharedStrings readSharedStrings(XlsxZipReader &reader)
 {
     const std::optional<QByteArray> bytes = reader.readZipEntry(u"xl/sharedStrings.xml"_s);
     if (!bytes)
@@ -233,27 +403,30 @@ QStringList readSharedStrings(XlsxZipReader &reader)
     const XlsxPart text = xlsxPart(*bytes);
     XmlPass pass(text, u"shared strings"_s);
     // Each "si" gives the texts of every "t" below it, rich-text runs included.
-    QStringList strings;
+    SharedStrings strings;
     int inItem = 0;
     int inT = 0;
-    QString current;
-    auto onEnd = [&](QStringView name) {
-        if (name == u"t" && inT > 0) {
+    qsizetype start = 0;
+    auto onEnd = [&](XmlView name) {
+        if (name == "t"_L1 && inT > 0) {
             --inT;
-        } else if (name == u"si" && inItem > 0 && --inItem == 0) {
-            strings.append(current);
-            current.clear();
+        } else if (name == "si"_L1 && inItem > 0 && --inItem == 0) {
+            if (strings.texts.size() > std::numeric_limits<qint32>::max())
+                invalidPart(u"shared strings"_s);
+            strings.spans.push_back(SharedStrings::Span{qint32(start), qint32(strings.texts.size() - start)});
         }
     };
-    auto onText = [&](QStringView chars) {
+    auto onText = [&](XmlView chars) {
         if (inItem > 0 && inT > 0)
-            current.append(chars);
+            chars.appendTo(strings.texts);
     };
     while (pass.nextStart(onEnd, onText)) {
-        if (pass.name() == u"si")
-            ++inItem;
-        else if (inItem > 0 && pass.name() == u"t")
+        if (pass.name() == "si"_L1) {
+            if (inItem++ == 0)
+                start = strings.texts.size();
+        } else if (inItem > 0 && pass.name() == "t"_L1) {
             ++inT;
+        }
     }
     return strings;
 }
@@ -272,18 +445,17 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     int cellXfsDepth = 0;
     bool cellXfsSeen = false;
     bool inCellXfs = false;
-    auto onEnd = [&](QStringView name) {
-        if (inCellXfs && name == u"cellXfs" && --cellXfsDepth == 0)
+    auto onEnd = [&](XmlView name) {
+        if (inCellXfs && name == "cellXfs"_L1 && --cellXfsDepth == 0)
             inCellXfs = false;
     };
-    while (pass.nextStart(onEnd, [](QStringView) {})) {
-        const QStringView name = pass.name();
-        if (name == u"numFmt") {
-            const QXmlStreamAttributes attributes = pass.attributes();
-            const std::optional<int> id = intOf(attributeValue(attributes, u"numFmtId"));
-            if (id && isDateFormatCode(attributeValue(attributes, u"formatCode").value_or(QString())))
+    while (pass.nextStart(onEnd, [](XmlView) {})) {
+        const XmlView name = pass.name();
+        if (name == "numFmt"_L1) {
+            const std::optional<int> id = intOf(attributeValue(pass, u"numFmtId"));
+            if (id && isDateFormatCode(attributeValue(pass, u"formatCode").value_or(QString())))
                 customDateFormats.insert(*id);
-        } else if (name == u"cellXfs") {
+        } else if (name == "cellXfs"_L1) {
             if (inCellXfs) {
                 ++cellXfsDepth;
             } else if (!cellXfsSeen) {
@@ -291,8 +463,8 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
                 inCellXfs = true;
                 cellXfsDepth = 1;
             }
-        } else if (inCellXfs && name == u"xf") {
-            xfFormats.push_back(intOf(attributeValue(pass.attributes(), u"numFmtId")));
+        } else if (inCellXfs && name == "xf"_L1) {
+            xfFormats.push_back(intOf(attributeValue(pass, u"numFmtId")));
         }
     }
     QSet<int> styles;
@@ -302,11 +474,14 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     return styles;
 }
 
-RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings, const QSet<int> &dateStyles,
                           bool date1904)
 {
     XmlPass pass(sheetText, u"first worksheet"_s);
     RawRows rows;
+    // A shared string's cells point into the strings' text, which the rows keep.
+    rows.texts.source = std::move(sharedStrings.texts);
+    const std::vector<SharedStrings::Span> &spans = sharedStrings.spans;
     // Cell texts are a fraction of the sheet's markup; room made once saves regrowing.
     rows.texts.own.reserve((sheetText.isText ? sheetText.text.size() : sheetText.utf8.size()) / 8);
     // One row at a time; a cell is settled when its element ends. Cell texts go straight
@@ -333,13 +508,14 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         if (cellColumn >= 0 && cellColumn < maxImportColumns) {
             QString converted;
             QStringView text;
+            std::optional<CellText> kept;
             switch (cellType) {
             case CellType::inlineString: text = inlineText; break;
             case CellType::shared: {
                 bool ok = false;
-                const qint64 i = hasValue ? QStringView(value).trimmed().toLongLong(&ok) : -1;
-                if (ok && i >= 0 && i < sharedStrings.size())
-                    text = sharedStrings[i];
+                const qint64 i = hasValue ? wholeNumber(value, &ok) : -1;
+                if (ok && i >= 0 && i < qint64(spans.size()) && spans[size_t(i)].length > 0)
+                    kept = CellText{cellColumn, spans[size_t(i)].length, spans[size_t(i)].start};
                 break;
             }
             case CellType::boolean: text = hasValue && value == u"1" ? trueText : falseText; break;
@@ -352,7 +528,7 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
                 }
                 break;
             }
-            const CellText cell = text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
+            const CellText cell = kept ? *kept : text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
             // A later cell of the same column replaces the earlier one.
             if (rowCells.empty() || rowCells.back().column < cellColumn) {
                 rowCells.push_back(cell);
@@ -388,64 +564,63 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         rowCells.clear();
         inRow = false;
     };
-    auto onEnd = [&](QStringView name) {
+    auto onEnd = [&](XmlView name) {
         if (inCell) {
             if (depthInCell > 0) {
                 --depthInCell;
-                if (name == u"v" && inValue)
+                if (name == "v"_L1 && inValue)
                     inValue = false;
-                else if (name == u"t" && inT > 0)
+                else if (name == "t"_L1 && inT > 0)
                     --inT;
                 return;
             }
-            if (name == u"c")
+            if (name == "c"_L1)
                 endCell();
             return;
         }
-        if (inRow && name == u"row")
+        if (inRow && name == "row"_L1)
             endRow();
     };
-    auto onText = [&](QStringView chars) {
+    auto onText = [&](XmlView chars) {
         if (!inCell)
             return;
         if (inValue)
-            value.append(chars);
+            chars.appendTo(value);
         if (inT > 0 && cellType == CellType::inlineString)
-            inlineText.append(chars);
+            chars.appendTo(inlineText);
     };
     while (pass.nextStart(onEnd, onText)) {
-        const QStringView name = pass.name();
+        const XmlView name = pass.name();
         if (inCell) {
             ++depthInCell;
-            if (name == u"v" && !hasValue) {
+            if (name == "v"_L1 && !hasValue) {
                 hasValue = true;
                 inValue = true;
-            } else if (name == u"t") {
+            } else if (name == "t"_L1) {
                 ++inT;
             }
             continue;
         }
         if (!inRow) {
-            if (name == u"row") {
+            if (name == "row"_L1) {
                 inRow = true;
                 highest = -1;
                 running = 0;
             }
             continue;
         }
-        if (name != u"c")
+        if (!(name == "c"_L1))
             continue;
-        const QXmlStreamAttributes attributes = pass.attributes();
-        const int column = columnIndexOf(attributeView(attributes, u"r"));
+        const int column = columnIndexOf(pass.attribute(u"r").value_or(QStringView()));
         if (column >= 0)
             running = column;
         inCell = true;
         depthInCell = 0;
         cellColumn = running;
         bool styled = false;
-        const int style = attributeView(attributes, u"s").trimmed().toInt(&styled);
+        const int style = int(wholeNumber(pass.attribute(u"s").value_or(QStringView()), &styled, true));
         cellStyle = styled ? style : -1;
-        const QStringView type = attributeView(attributes, u"t");
+        const QStringView type = pass.attribute(u"t").value_or(QStringView());
         cellType = type == u"inlineStr" ? CellType::inlineString
             : type == u"s"              ? CellType::shared
             : type == u"b"              ? CellType::boolean

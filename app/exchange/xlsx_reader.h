@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 class XlsxZipReader;
 
 ImportTable readXlsxTable(const QByteArray &bytes);
@@ -20,9 +22,18 @@ struct XlsxPart {
 // A part's bytes ready for the XML reader (decoded as UTF-8, malformed sequences
 // replaced); refuses document type and entity declarations before anything is parsed.
 XlsxPart xlsxPart(QByteArray entryBytes);
-QStringList readSharedStrings(XlsxZipReader &reader);
+// A workbook's shared strings: one text, and where each string lies in it.
+struct SharedStrings {
+    struct Span {
+        qint32 start = 0;
+        qint32 length = 0;
+    };
+    QString texts;
+    std::vector<Span> spans;
+};
+SharedStrings readSharedStrings(XlsxZipReader &reader);
 QSet<int> readDateStyles(XlsxZipReader &reader);
-RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings, const QSet<int> &dateStyles,
                           bool date1904);
 
 // A date-styled serial as "yyyy-MM-dd"; anything else unchanged.

@@ -135,6 +135,7 @@ void XlsxZipReader::readZipDirectory(const QByteArray &bytes)
         const qint64 extraLength = readU16(position + 30);
         const qint64 commentLength = readU16(position + 32);
         info.localHeaderOffset = readU32(position + 42);
+        info.uncompressedSize = quint32(uncompressedSize);
         if (uncompressedSize > maxZipEntryBytes)
             throw ImportError(u"An XLSX archive entry expands beyond the safe limit."_s);
         declaredTotal += uncompressedSize;
@@ -172,6 +173,7 @@ std::optional<QByteArray> XlsxZipReader::readZipEntry(const QString &name)
         result = data.toByteArray();
     } else if (info.method == 8) {
         CappedOutputSink sink(maxZipEntryBytes);
+        sink.reserve(info.uncompressedSize);
         try {
             inflateRawInto(data, sink);
         } catch (const InflateLimitError &) {

@@ -30,6 +30,9 @@ public:
         if (qint64(m_bytes.size()) + n > m_limit)
             throw InflateLimitError();
     }
+    // Room made for the size an entry declares, so the output is not regrown; the limit
+    // still counts what is actually produced.
+    void reserve(qint64 n) { m_bytes.reserve(qsizetype(std::min(n, m_limit))); }
     void writeByteCapped(char byte)
     {
         checkSinkRoom(1);
@@ -55,6 +58,7 @@ private:
 
 struct ZipEntryInfo {
     quint32 compressedSize = 0;
+    quint32 uncompressedSize = 0; // as declared (at most the entry limit)
     quint16 flags = 0;
     quint32 localHeaderOffset = 0;
     quint16 method = 0;

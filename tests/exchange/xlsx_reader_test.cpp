@@ -173,3 +173,26 @@ TEST(XlsxReader, RowLimit)
     book.sheet = sheetXml(rows + "<row><c><v>1</v></c></row>");
     EXPECT_EQ(errorOf(book), u"The file has more than 200000 rows."_s);
 }
+
+TEST(XlsxReader, PrefixedPartsReadAlikeByBothReaders)
+{
+    // A part that declares another encoding goes to Qt's reader, any other to the
+    // scanner: both must give the same rows.
+    const QByteArray ns = R"( xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    Book book;
+    book.workbook = "<x:workbook" + ns + R"( xmlns:r="r"><x:sheets><x:sheet r:id="rId1"/></x:sheets></x:workbook>)";
+    book.sharedStrings = "<x:sst" + ns + "><x:si><x:t>a&amp;b</x:t></x:si><x:si><x:r><x:t>\xEF\xBB\xBFr</x:t></x:r><x:r><x:t "
+                         "xml:space=\"preserve\"> s </x:t></x:r></x:si></x:sst>";
+    book.styles = "<x:styleSheet" + ns + R"(><x:cellXfs><x:xf numFmtId="0"/><x:xf numFmtId='14'/></x:cellXfs></x:styleSheet>)";
+    book.sheet = "<x:worksheet" + ns + "><x:sheetData><!-- rows --><x:row><x:c r=\"B1\" t=\"s\"><x:v>0</x:v></x:c>"
+                 "<x:c t='s'><x:v> 1 </x:v></x:c><x:c t=\"inlineStr\"><x:is><x:t>&#x41;&#66;<![CDATA[<c>]]>\r\nd</x:t></x:is></x:c>"
+                 "<x:c s=\"1\"><x:v>45292</x:v></x:c><x:c t=\"b\"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+    const QList<QStringList> expected{{u""_s, u"a&b"_s, u"\uFEFFr s "_s, u"AB<c>\nd"_s, u"2024-01-01"_s, u"TRUE"_s}};
+    EXPECT_EQ(rowsOf(book), expected);
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    book.workbook.prepend(latin1);
+    book.sharedStrings->prepend(latin1);
+    book.styles->prepend(latin1);
+    book.sheet.prepend(latin1);
+    EXPECT_EQ(rowsOf(book), expected);
+}
