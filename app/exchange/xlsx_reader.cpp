@@ -219,13 +219,13 @@ RawRows readXlsxRows(const QByteArray &bytes)
     if (!foundSheet)
         throw ImportError(u"No worksheet was found in this XLSX file."_s);
     const QString path = sheetPathOf(reader, relationshipId);
-    const QStringList sharedStrings = readSharedStrings(reader);
+    SharedStrings sharedStrings = readSharedStrings(reader);
     const QSet<int> dateStyles = readDateStyles(reader);
     const XlsxPart sheet = xlsxPart(reader.requireEntry(path));
-    return readWorksheetRows(sheet, sharedStrings, dateStyles, date1904);
+    return readWorksheetRows(sheet, std::move(sharedStrings), dateStyles, date1904);
 }
 
-QStringList readSharedStrings(XlsxZipReader &reader)
+SharedStrings readSharedStrings(XlsxZipReader &reader)
 {
     const std::optional<QByteArray> bytes = reader.readZipEntry(u"xl/sharedStrings.xml"_s);
     if (!bytes)
@@ -233,21 +233,18 @@ QStringList readSharedStrings(XlsxZipReader &reader)
     const XlsxPart text = xlsxPart(*bytes);
     XmlPass pass(text, u"shared strings"_s);
     // Each "si" gives the texts of every "t" below it, rich-text runs included.
-    QStringList strings;
+    SharedStrings strings;
     int inItem = 0;
     int inT = 0;
-    QString current;
     auto onEnd = [&](QStringView name) {
-        if (name == u"t" && inT > 0) {
+        if (name == u"t" && inT > 0)
             --inT;
-        } else if (name == u"si" && inItem > 0 && --inItem == 0) {
-            strings.append(current);
-            current.clear();
-        }
+        else if (name == u"si" && inItem > 0 && --inItem == 0)
+            strings.starts.push_back(strings.text.size());
     };
     auto onText = [&](QStringView chars) {
         if (inItem > 0 && inT > 0)
-            current.append(chars);
+            strings.text.append(chars);
     };
     while (pass.nextStart(onEnd, onText)) {
         if (pass.name() == u"si")
@@ -302,11 +299,15 @@ QSet<int> readDateStyles(XlsxZipReader &reader)
     return styles;
 }
 
-RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings, const QSet<int> &dateStyles,
                           bool date1904)
 {
     XmlPass pass(sheetText, u"first worksheet"_s);
     RawRows rows;
+    // Shared-string cells point into the strings as read, never into copies of them.
+    rows.texts.source = std::move(sharedStrings.text);
+    const std::vector<qsizetype> &sharedStarts = sharedStrings.starts;
+    const qsizetype sharedCount = sharedStrings.count();
     // Cell texts are a fraction of the sheet's markup; room made once saves regrowing.
     rows.texts.own.reserve((sheetText.isText ? sheetText.text.size() : sheetText.utf8.size()) / 8);
     // One row at a time; a cell is settled when its element ends. Cell texts go straight
@@ -333,13 +334,15 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
         if (cellColumn >= 0 && cellColumn < maxImportColumns) {
             QString converted;
             QStringView text;
+            std::optional<CellText> shared;
             switch (cellType) {
             case CellType::inlineString: text = inlineText; break;
             case CellType::shared: {
                 bool ok = false;
                 const qint64 i = hasValue ? QStringView(value).trimmed().toLongLong(&ok) : -1;
-                if (ok && i >= 0 && i < sharedStrings.size())
-                    text = sharedStrings[i];
+                if (ok && i >= 0 && i < sharedCount)
+                    shared = CellText{cellColumn, qint32(sharedStarts[size_t(i) + 1] - sharedStarts[size_t(i)]),
+                                      sharedStarts[size_t(i)]};
                 break;
             }
             case CellType::boolean: text = hasValue && value == u"1" ? trueText : falseText; break;
@@ -352,7 +355,9 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedSt
                 }
                 break;
             }
-            const CellText cell = text.isEmpty() ? CellText{cellColumn, 0, 0} : rows.texts.add(cellColumn, text);
+            const CellText cell = shared ? *shared
+                : text.isEmpty()         ? CellText{cellColumn, 0, 0}
+                                         : rows.texts.add(cellColumn, text);
             // A later cell of the same column replaces the earlier one.
             if (rowCells.empty() || rowCells.back().column < cellColumn) {
                 rowCells.push_back(cell);

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 class XlsxZipReader;
 
 ImportTable readXlsxTable(const QByteArray &bytes);
@@ -20,9 +22,16 @@ struct XlsxPart {
 // A part's bytes ready for the XML reader (decoded as UTF-8, malformed sequences
 // replaced); refuses document type and entity declarations before anything is parsed.
 XlsxPart xlsxPart(QByteArray entryBytes);
-QStringList readSharedStrings(XlsxZipReader &reader);
+// The workbook's shared strings, one after another in one text. A cell that uses one points
+// into that text, so a string repeated by many cells costs its length once.
+struct SharedStrings {
+    QString text;
+    std::vector<qsizetype> starts{0}; // where each string starts, then where the last ends
+    qsizetype count() const { return qsizetype(starts.size()) - 1; }
+};
+SharedStrings readSharedStrings(XlsxZipReader &reader);
 QSet<int> readDateStyles(XlsxZipReader &reader);
-RawRows readWorksheetRows(const XlsxPart &sheetText, const QStringList &sharedStrings, const QSet<int> &dateStyles,
+RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings, const QSet<int> &dateStyles,
                           bool date1904);
 
 // A date-styled serial as "yyyy-MM-dd"; anything else unchanged.
