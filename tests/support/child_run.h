@@ -87,14 +87,16 @@ inline ChildOutcome runPresentTestInChild(int limitMs = 10 * 60 * 1000)
     return outcome;
 }
 
-// The parent's side: the child passed, and (outside sanitizer builds) its peak stayed
-// under the bound. The figure is printed for the record.
+// The parent's side: the child passed and its peak stayed under the bound. The figure is
+// printed for the record. Sanitizer builds pass over these tests: the peak would not be
+// the program's, and the large inputs take minutes there (the fuzzers take the readers
+// through the sanitizers).
 inline void expectPassesInChild(qint64 boundMib)
 {
+    if (!peakMemoryIsTheProgramsOwn)
+        GTEST_SKIP() << "peak memory is measured without sanitizers";
     const ChildOutcome outcome = runPresentTestInChild();
     ASSERT_TRUE(outcome.passed) << outcome.output.toStdString();
     std::printf("[ peak     ] %.1f MiB\n", double(outcome.peakKib) / 1024.0);
-    if (peakMemoryIsTheProgramsOwn) {
-        EXPECT_LT(outcome.peakKib, boundMib * 1024) << "peak resident memory in KiB";
-    }
+    EXPECT_LT(outcome.peakKib, boundMib * 1024) << "peak resident memory in KiB";
 }
