@@ -29,4 +29,8 @@ inline QString passwordChanged()
 }
 inline QString badAccountKey() { return QStringLiteral("That is not a sync account key."); }
 inline QString skippedDocument() { return QStringLiteral("A synced record could not be read and was skipped."); }
+inline QString pullWithoutEnd()
+{
+    return QStringLiteral("The sync server kept sending more changes. Sync stopped and goes on from there next time.");
+}
 } // namespace SyncMessages

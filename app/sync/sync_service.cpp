@@ -453,7 +453,7 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
 
 QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
 {
-    for (;;) {
+    for (int page = 1;; ++page) {
         OrderedJson body = run.identity;
         body["since"] = m_state.cursorOrZero();
         const qint64 since = m_state.cursorOrZero();
@@ -541,6 +541,9 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
             qCWarning(lcSync) << "The server's pull sequence does not advance; pulling stops for this run";
             break;
         }
+        // Every page so far is recorded: the next run goes on after the last one.
+        if (page >= syncMaxPullPages)
+            throw SyncError(SyncMessages::pullWithoutEnd());
     }
 }
 

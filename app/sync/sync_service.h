@@ -25,6 +25,8 @@ class SyncStoreAdapter;
 struct DataFolder;
 
 inline constexpr int syncBatchSize = 150;
+// A run pulls at most this many pages; a server that says "more" for ever ends the run.
+inline constexpr int syncMaxPullPages = 10000;
 
 // What a service is built from; createSyncService fills it from the process's services.
 struct SyncServiceParts {

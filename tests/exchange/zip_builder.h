@@ -17,6 +17,7 @@ struct ZipTestEntry {
     quint16 method = 8;
     quint16 flags = 0;
     std::optional<quint32> declaredSize; // the real length when absent
+    QByteArray deflated;                 // when set, stored as it is (data is then unused)
 };
 
 inline QByteArray rawDeflate(const QByteArray &data)
@@ -55,7 +56,7 @@ inline QByteArray buildZip(const QList<ZipTestEntry> &entries, const QByteArray 
     QByteArray directory;
     for (const ZipTestEntry &e : entries) {
         const QByteArray name = e.name.toUtf8();
-        const QByteArray stored = e.method == 8 ? rawDeflate(e.data) : e.data;
+        const QByteArray stored = !e.deflated.isEmpty() ? e.deflated : e.method == 8 ? rawDeflate(e.data) : e.data;
         const quint32 offset = quint32(out.size());
         putU32(out, 0x04034b50);
         putU16(out, 20);
