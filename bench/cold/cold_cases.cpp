@@ -74,14 +74,15 @@ double msSince(const QElapsedTimer &t)
 // replaced by memory and the clock fixed at the generated folder's today.
 std::unique_ptr<AppController> makeController(const QString &root)
 {
-    // Each case is a process of its own: the services stay installed until it ends.
+    // Each case is a process of its own: the services stay installed until it ends, and
+    // are never uninstalled at exit, after the holders they restore are gone.
     EngineServices services;
     services.secureStore = std::make_unique<MemorySecureStore>();
     services.now = Clock::fixedAt(QDateTime(QDate(referenceYear, referenceMonth, referenceDay), QTime(10, 0)));
     services.dataRoot = root;
-    static std::optional<EngineServicesScope> installed;
-    installed.reset();
-    installed.emplace(std::move(services));
+    static auto *installed = new std::optional<EngineServicesScope>;
+    installed->reset();
+    installed->emplace(std::move(services));
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), dealershipDefinition());
     return controller;
