@@ -10,26 +10,23 @@ quint64 RecordStore::nextUid()
 
 void Table::put(Record record)
 {
-    const auto it = m_index.constFind(record.id);
-    if (it != m_index.cend()) {
-        m_rows[*it] = std::move(record);
+    const qsizetype at = m_index.find(m_rows, record.id);
+    if (at >= 0) {
+        m_rows[at] = std::move(record);
     } else {
-        m_index.insert(record.id, m_rows.size());
         m_rows.append(std::move(record));
+        m_index.insert(m_rows, m_rows.size() - 1);
     }
     bump();
 }
 
 bool Table::remove(const QString &id)
 {
-    const auto it = m_index.constFind(id);
-    if (it == m_index.cend())
+    const qsizetype at = m_index.find(m_rows, id);
+    if (at < 0)
         return false;
-    const qsizetype at = *it;
-    m_index.erase(it);
+    m_index.removeAt(m_rows, at);
     m_rows.removeAt(at);
-    for (qsizetype i = at; i < m_rows.size(); ++i)
-        m_index[m_rows[i].id] = i;
     bump();
     return true;
 }
@@ -65,7 +62,7 @@ void RecordStore::putRecord(Record record)
     dirty.add(key);
 }
 
-void RecordStore::adoptTable(const QString &collection, QList<Record> rows, QHash<QString, qsizetype> index)
+void RecordStore::adoptTable(const QString &collection, QList<Record> rows, IdIndex index)
 {
     Table &table = tableFor(collection);
     Q_ASSERT(table.isEmpty());

@@ -65,7 +65,7 @@ QString unusableText(DocumentFile::State state)
 // the index of their ids, and the records whose id an earlier record took.
 struct ReadCollection {
     QList<Record> rows;
-    QHash<QString, qsizetype> index;
+    IdIndex index;
     QList<qsizetype> takenIds;
     qint64 highestNumber = 0; // of the numbers after the collection's prefix
     QString problem;          // why the document was not read whole; empty when it was
@@ -93,12 +93,8 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
     for (qsizetype i = 0; i < read.rows.size(); ++i) {
         const Record &record = read.rows[i];
         // A later record never replaces an earlier one: it gets an id of its own.
-        const qsizetype before = read.index.size();
-        qsizetype &slot = read.index[record.id];
-        if (read.index.size() == before)
+        if (read.index.insert(read.rows, i) >= 0)
             read.takenIds.append(i);
-        else
-            slot = i;
         if (prefix)
             if (const Value *number = record.values.find(u"number"))
                 if (const auto n = numberAfterPrefix(*number, *prefix))
@@ -202,7 +198,7 @@ QCoro::Task<> loadStore(AppController *controller)
         for (const qsizetype i : std::as_const(read.takenIds)) {
             Record &record = read.rows[i];
             record.id = newRecordId(*store);
-            read.index.insert(record.id, i);
+            read.index.insert(read.rows, i);
         }
         store->adoptTable(collection.key, std::move(read.rows), std::move(read.index));
         // A counter never lags the numbers its records already carry, so no number is
