@@ -41,10 +41,25 @@ std::optional<qint64> numberAfterPrefix(const Value &number, const QString &pref
     const QStringView text = number.textView();
     if (!number.isText() || !text.startsWith(prefix) || text.size() == prefix.size())
         return std::nullopt;
-    const QByteArray digits = text.mid(prefix.size()).toLatin1();
+    // Every record of a numbered collection comes here at a load: the usual short number
+    // is narrowed on the stack (only ASCII can be a digit or a sign), without an allocation.
+    const QStringView rest = text.mid(prefix.size());
+    char buffer[32];
+    QByteArray longer;
+    const char *begin = buffer;
+    if (rest.size() <= qsizetype(sizeof buffer)) {
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const char16_t c = rest[i].unicode();
+            buffer[i] = c < 0x80 ? char(c) : '?';
+        }
+    } else {
+        longer = rest.toLatin1();
+        begin = longer.constData();
+    }
+    const char *end = begin + rest.size();
     qint64 n = 0;
-    const auto r = std::from_chars(digits.constBegin(), digits.constEnd(), n);
-    if (r.ptr != digits.constEnd())
+    const auto r = std::from_chars(begin, end, n);
+    if (r.ptr != end)
         return std::nullopt;
     if (r.ec == std::errc::result_out_of_range)
         return std::numeric_limits<qint64>::max();
