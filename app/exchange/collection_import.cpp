@@ -44,7 +44,7 @@ struct ImportPlan {
 struct Converted {
     QList<Record> records;
     // Of the new ids; built only when the collection had no records.
-    QHash<QString, qsizetype> index;
+    IdIndex index;
     int skipped = 0;
     qint64 idSequence = 0;
     qint64 counter = 0; // the last number drawn
@@ -134,7 +134,7 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
     if (plan.existing.isEmpty() && !out.fitting) {
         out.index.reserve(out.records.size());
         for (qsizetype i = 0; i < out.records.size(); ++i)
-            out.index.insert(out.records[i].id, i);
+            out.index.insert(out.records, i);
     }
     return out;
 }

@@ -22,3 +22,7 @@ struct Record {
 
     bool operator==(const Record &) const = default;
 };
+
+// Nothing in a record points into the record itself: a growing table moves its rows with
+// realloc, which for a large one remaps pages instead of copying and touching them again.
+Q_DECLARE_TYPEINFO(Record, Q_RELOCATABLE_TYPE);

@@ -10,17 +10,16 @@ quint64 RecordStore::nextUid()
 
 void Table::put(Record record)
 {
-    const auto it = m_index.constFind(record.id);
     const QString id = record.id;
-    if (it != m_index.cend()) {
-        const qsizetype at = *it;
-        m_rows[at] = std::move(record);
+    const qsizetype found = m_index.find(m_rows, id);
+    if (found >= 0) {
+        m_rows[found] = std::move(record);
         bump();
-        logChange(TableChange::replaced, at, id);
+        logChange(TableChange::replaced, found, id);
     } else {
         const qsizetype at = m_rows.size();
-        m_index.insert(id, at);
         m_rows.append(std::move(record));
+        m_index.insert(m_rows, at);
         bump();
         logChange(TableChange::appended, at, id);
     }
@@ -48,15 +47,12 @@ std::optional<QList<TableChange>> Table::changesSince(quint64 generation) const
 
 bool Table::remove(const QString &removedId)
 {
-    const auto it = m_index.constFind(removedId);
-    if (it == m_index.cend())
+    const qsizetype at = m_index.find(m_rows, removedId);
+    if (at < 0)
         return false;
     const QString id = removedId; // the argument may be the removed row's own id
-    const qsizetype at = *it;
-    m_index.erase(it);
+    m_index.removeAt(m_rows, at);
     m_rows.removeAt(at);
-    for (qsizetype i = at; i < m_rows.size(); ++i)
-        m_index[m_rows[i].id] = i;
     bump();
     logChange(TableChange::removed, at, id);
     return true;
@@ -93,7 +89,7 @@ void RecordStore::putRecord(Record record)
     dirty.add(key);
 }
 
-void RecordStore::adoptTable(const QString &collection, QList<Record> rows, QHash<QString, qsizetype> index)
+void RecordStore::adoptTable(const QString &collection, QList<Record> rows, IdIndex index)
 {
     Table &table = tableFor(collection);
     Q_ASSERT(table.isEmpty());

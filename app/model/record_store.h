@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/id_index.h"
 #include "model/ordered_map.h"
 #include "model/record.h"
 
@@ -27,10 +28,10 @@ class Table {
 public:
     const Record *find(const QString &id) const
     {
-        const auto it = m_index.constFind(id);
-        return it == m_index.cend() ? nullptr : &m_rows[*it];
+        const qsizetype at = m_index.find(m_rows, id);
+        return at < 0 ? nullptr : &m_rows[at];
     }
-    bool contains(const QString &id) const { return m_index.contains(id); }
+    bool contains(const QString &id) const { return m_index.find(m_rows, id) >= 0; }
     const QList<Record> &records() const { return m_rows; }
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -57,7 +58,7 @@ private:
     void logChange(TableChange::Kind kind, qsizetype at, const QString &id);
 
     QList<Record> m_rows;
-    QHash<QString, qsizetype> m_index;
+    IdIndex m_index;
     quint64 m_generation = 0;
     quint64 *m_storeGeneration;
     // The latest changes, each with the generation it made; every change after
@@ -108,7 +109,7 @@ public:
     void removeRecord(const Record &record);
     // Takes a whole table built elsewhere (a load, on a worker) for a collection that has
     // no records yet: the records in order and the index of their distinct ids.
-    void adoptTable(const QString &collection, QList<Record> rows, QHash<QString, qsizetype> index);
+    void adoptTable(const QString &collection, QList<Record> rows, IdIndex index);
 
     const Values &settings() const { return m_settings; }
     void setSettings(Values settings)

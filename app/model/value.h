@@ -47,7 +47,12 @@ public:
         swap(moved);
         return *this;
     }
-    ~Value() { release(); }
+    ~Value()
+    {
+        // Inline for the scalars: a load destroys millions of moved-from and scalar values.
+        if (m_kind == Kind::Text || m_kind == Kind::Json)
+            release();
+    }
     void swap(Value &o) noexcept
     {
         std::swap(m_u, o.m_u);

@@ -54,13 +54,11 @@ bool readMembers(JsonCursor &cursor, Values &values, DocumentReadNotes *notes)
     }
 }
 
-bool isKey(const JsonCursor &cursor, const QString &name)
+bool isIdKey(const JsonCursor &cursor)
 {
-    if (cursor.isPlainString()) {
-        const std::string_view raw = cursor.rawString();
-        return QLatin1StringView(raw.data(), qsizetype(raw.size())) == name;
-    }
-    return cursor.string() == name;
+    if (cursor.isPlainString())
+        return cursor.rawString() == "id";
+    return cursor.string() == u"id";
 }
 
 // Builds records member by member. Records of one document nearly always carry the names
@@ -72,7 +70,6 @@ public:
     // The members of the object just opened, up to its end.
     bool read(JsonCursor &cursor, Record &record, DocumentReadNotes *notes)
     {
-        static const QString idKey = QStringLiteral("id");
         m_names.clear();
         m_values.clear();
         bool following = m_expected != nullptr;
@@ -83,7 +80,7 @@ public:
                 break;
             if (e != Event::Key)
                 return fail(cursor, notes);
-            if (isKey(cursor, idKey)) {
+            if (isIdKey(cursor)) {
                 Value v;
                 if (!readValue(cursor, cursor.next(), v))
                     return fail(cursor, notes);

@@ -41,10 +41,25 @@ std::optional<qint64> numberAfterPrefix(const Value &number, const QString &pref
     const QStringView text = number.textView();
     if (!number.isText() || !text.startsWith(prefix) || text.size() == prefix.size())
         return std::nullopt;
-    const QByteArray digits = text.mid(prefix.size()).toLatin1();
+    // Every record of a numbered collection comes here at a load: the usual short number
+    // is narrowed on the stack (only ASCII can be a digit or a sign), without an allocation.
+    const QStringView rest = text.mid(prefix.size());
+    char buffer[32];
+    QByteArray longer;
+    const char *begin = buffer;
+    if (rest.size() <= qsizetype(sizeof buffer)) {
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const char16_t c = rest[i].unicode();
+            buffer[i] = c < 0x80 ? char(c) : '?';
+        }
+    } else {
+        longer = rest.toLatin1();
+        begin = longer.constData();
+    }
+    const char *end = begin + rest.size();
     qint64 n = 0;
-    const auto r = std::from_chars(digits.constBegin(), digits.constEnd(), n);
-    if (r.ptr != digits.constEnd())
+    const auto r = std::from_chars(begin, end, n);
+    if (r.ptr != end)
         return std::nullopt;
     if (r.ec == std::errc::result_out_of_range)
         return std::numeric_limits<qint64>::max();
@@ -65,7 +80,7 @@ QString unusableText(DocumentFile::State state)
 // the index of their ids, and the records whose id an earlier record took.
 struct ReadCollection {
     QList<Record> rows;
-    QHash<QString, qsizetype> index;
+    IdIndex index;
     QList<qsizetype> takenIds;
     qint64 highestNumber = 0; // of the numbers after the collection's prefix
     QString problem;          // why the document was not read whole; empty when it was
@@ -93,12 +108,8 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
     for (qsizetype i = 0; i < read.rows.size(); ++i) {
         const Record &record = read.rows[i];
         // A later record never replaces an earlier one: it gets an id of its own.
-        const qsizetype before = read.index.size();
-        qsizetype &slot = read.index[record.id];
-        if (read.index.size() == before)
+        if (read.index.insert(read.rows, i) >= 0)
             read.takenIds.append(i);
-        else
-            slot = i;
         if (prefix)
             if (const Value *number = record.values.find(u"number"))
                 if (const auto n = numberAfterPrefix(*number, *prefix))
@@ -202,7 +213,7 @@ QCoro::Task<> loadStore(AppController *controller)
         for (const qsizetype i : std::as_const(read.takenIds)) {
             Record &record = read.rows[i];
             record.id = newRecordId(*store);
-            read.index.insert(record.id, i);
+            read.index.insert(read.rows, i);
         }
         store->adoptTable(collection.key, std::move(read.rows), std::move(read.index));
         // A counter never lags the numbers its records already carry, so no number is

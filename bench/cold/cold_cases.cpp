@@ -74,7 +74,8 @@ double msSince(const QElapsedTimer &t)
 // replaced by memory and the clock fixed at the generated folder's today.
 std::unique_ptr<AppController> makeController(const QString &root)
 {
-    // Each case is a process of its own: the services stay installed until it ends.
+    // Each case is a process of its own: the services stay installed until it ends, and
+    // are never uninstalled at exit, after the holders they restore are gone.
     EngineServices services;
     services.secureStore = std::make_unique<MemorySecureStore>();
     services.now = Clock::fixedAt(QDateTime(QDate(referenceYear, referenceMonth, referenceDay), QTime(10, 0)));
