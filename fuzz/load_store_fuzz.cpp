@@ -24,12 +24,14 @@ struct Fixture {
     SecureStoreScope secure{std::make_unique<MemorySecureStore>()};
 };
 Fixture *fixture = nullptr;
+// Far beyond any load on a busy machine: a task that truly hangs is libFuzzer's timeout.
+constexpr std::chrono::minutes taskLimit{10};
 
 std::unique_ptr<AppController> loaded()
 {
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), dealershipDefinition());
-    runTask(loadStore(controller.get()));
+    runTask(loadStore(controller.get()), taskLimit);
     if (!controller->loaded)
         std::abort();
     return controller;
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         store.dirty.add(c.key);
     store.dirty.add(RecordStore::settingsKey);
     store.dirty.add(RecordStore::countersKey);
-    runTask(persist(first.get()));
+    runTask(persist(first.get()), taskLimit);
 
     auto again = loaded();
     if (!again->unreadableDocuments.isEmpty())
