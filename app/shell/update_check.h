@@ -3,6 +3,8 @@
 // The update check: once per run and app id, the download server is asked for the version
 // it publishes; a newer one than this build's is offered in the header.
 
+#include "engine/published_version.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -14,19 +16,6 @@
 class HttpGetter;
 
 inline constexpr std::chrono::seconds updateCheckTimeout{6};
-
-// This build's version without the build number ("1.0.3").
-QString builtInVersion();
-
-// A base-10 integer with an optional sign; 0 when the text is not one or does not fit in
-// 64 bits.
-qint64 parseVersionPart(QStringView text);
-// Compares the first three dot-separated parts as numbers; a build number after "+" takes
-// no part.
-bool isNewerVersion(QStringView published);
-// Digits with up to two dots between them and an optional "+" build number, and short:
-// any other text a server sends is never shown.
-bool looksLikeVersion(QStringView text);
 
 // The download server's base address when it may be used: https, or http on this machine
 // (tests). A trailing slash is dropped. Nothing otherwise.

@@ -9,6 +9,7 @@
 #include "store/secure_values.h"
 #include "sync/sync_crypto.h"
 #include "sync/sync_error.h"
+#include "sync/sync_payload.h"
 #include "sync/sync_store_adapter.h"
 
 #include <QCoroFuture>
@@ -490,14 +491,13 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
             }
             if (!plaintexts[i])
                 continue; // cannot be opened: skipped for good
-            const std::optional<OrderedJson> payload = parseJson(*plaintexts[i]);
-            if (!payload || !payload->is_object() || !payload->contains("key")
-                || !((*payload)["json"].is_string() || (*payload)["json"].is_null())) {
+            std::optional<PulledPayload> payload = readSyncPayload(*plaintexts[i]);
+            if (!payload) {
                 run.skippedError = SyncMessages::skippedDocument();
                 continue;
             }
-            const QString key = textOf((*payload)["key"]);
-            const bool payloadDeleted = (*payload)["json"].is_null();
+            const QString key = payload->key;
+            const bool payloadDeleted = !payload->text;
             const OrderedJson &item = items[size_t(i)];
             const bool itemDeleted = item.contains("del") && item["del"].is_boolean() && item["del"].get<bool>();
             // The unauthenticated "del" alone never deletes anything.
@@ -510,9 +510,7 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
             // A document the user changed while the run waited is kept; the next run pushes it.
             if (run.adapter.liveText(key) != run.snapshot.text(key))
                 continue;
-            std::optional<QByteArray> text;
-            if (!payloadDeleted)
-                text = QByteArray::fromStdString((*payload)["json"].get<std::string>());
+            const std::optional<QByteArray> text = std::move(payload->text);
             bool took = false;
             try {
                 took = run.adapter.applyRemoteDocument(key, text);
@@ -561,12 +559,8 @@ SyncService::SealedBatch SyncService::sealBatch(const Run &run, const QStringLis
         body += R"(,"items":[)";
         for (qsizetype i = 0; i < items.size(); ++i) {
             const SealedItem &item = items[i];
-            OrderedJson payload = OrderedJson::object();
-            payload["key"] = item.key.toStdString();
-            payload["json"] = item.text ? OrderedJson(item.text->toStdString()) : OrderedJson(nullptr);
-            const std::string plain = payload.dump();
             const QString id = syncDocumentId(m, item.key);
-            const QString blob = encryptSyncBytes(k, QByteArray(plain.data(), qsizetype(plain.size())));
+            const QString blob = encryptSyncBytes(k, syncPayloadText(item.key, item.text));
             out.ids.append(id);
             if (i)
                 body += ',';

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -126,6 +127,25 @@ OrderedJson decodeObject(const QByteArray &text, const char *what)
         throw std::runtime_error(std::string("a synced ") + what + " is not a JSON object");
     return std::move(*j);
 }
+
+// A synced counter as an integer, as the loader reads one: a fraction is cut off toward
+// zero and beyond the integer range the nearest end is taken; what is not finite is 0.
+qint64 syncedCounter(const OrderedJson &number)
+{
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    if (number.is_number_unsigned())
+        return qint64(std::min(number.get<quint64>(), quint64(highest)));
+    if (number.is_number_integer())
+        return number.get<qint64>();
+    const double d = std::trunc(number.get<double>());
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return highest;
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
 } // namespace
 
 QByteArray recordDocumentText(const Values &values)
@@ -195,9 +215,7 @@ bool SyncStoreAdapter::applyRemoteDocument(const QString &key, const std::option
             for (auto it = remote.begin(); it != remote.end(); ++it) {
                 if (!it->is_number())
                     throw std::runtime_error("a synced counter is not a number");
-                const double d = it->get<double>();
-                const qint64 theirs = it->is_number_integer() ? it->get<qint64>()
-                                                              : (std::isfinite(d) ? qint64(std::trunc(d)) : 0);
+                const qint64 theirs = syncedCounter(*it);
                 const QString counter = QString::fromStdString(it.key());
                 merged.set(counter, std::max(store.counter(counter), theirs));
             }

@@ -81,6 +81,11 @@ QCoro::Task<OrderedJson> SyncTransport::postSyncOperationBody(QString operation,
         throw SyncError(SyncMessages::noConnection());
     }
     const SyncHttpReply reply = co_await m_client->post(url, body, limit);
+    co_return readSyncReply(operation, reply);
+}
+
+OrderedJson readSyncReply(const QString &operation, const SyncHttpReply &reply)
+{
     if (!reply.received)
         throw SyncError(SyncMessages::noConnection());
     std::optional<OrderedJson> decoded = parseJson(replyText(reply));
@@ -96,5 +101,5 @@ QCoro::Task<OrderedJson> SyncTransport::postSyncOperationBody(QString operation,
         qCWarning(lcSync).noquote() << "Unreadable reply to" << operation << "status" << reply.status;
         throw SyncError(SyncMessages::unreadableReply());
     }
-    co_return std::move(*decoded);
+    return std::move(*decoded);
 }

@@ -31,5 +31,9 @@ private:
     QString m_base;
 };
 
+// The reply object of one operation from what the server sent; throws SyncError as
+// postSyncOperation does.
+OrderedJson readSyncReply(const QString &operation, const SyncHttpReply &reply);
+
 // True for https, and for http to a loopback host.
 bool isAllowedSyncBase(const QUrl &url);

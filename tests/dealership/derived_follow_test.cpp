@@ -231,7 +231,10 @@ TEST(TableChanges, LogTheRowsTheyTouch)
     EXPECT_FALSE(t.changesSince(mid));
     EXPECT_EQ(t.changesSince(t.generation() - 3)->size(), 3);
 
-    store.adoptTable(u"deals"_s, {Record(u"deals"_s, u"d"_s)}, {{u"d"_s, 0}});
+    const QList<Record> dealRows{Record(u"deals"_s, u"d"_s)};
+    IdIndex dealIndex;
+    dealIndex.insert(dealRows, 0);
+    store.adoptTable(u"deals"_s, dealRows, std::move(dealIndex));
     const Table &deals = *store.findTable(u"deals"_s);
     EXPECT_FALSE(deals.changesSince(0));
     EXPECT_TRUE(deals.changesSince(deals.generation())->isEmpty());

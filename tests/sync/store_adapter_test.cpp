@@ -50,6 +50,18 @@ TEST_F(SyncStoreAdapterTest, SnapshotHoldsEveryDocumentInStoreOrderAsTheStoreWri
     EXPECT_EQ(adapter.liveText(QStringLiteral("cars/a2")), std::optional<QByteArray>(text));
 }
 
+TEST_F(SyncStoreAdapterTest, PulledCountersBeyondTheIntegerRangeTakeItsNearestEnd)
+{
+    SyncStoreAdapter adapter(controller.get());
+    store().setCounters(Counters{{QStringLiteral("low"), 5}});
+    // 7e128 once overflowed the conversion to an integer.
+    EXPECT_TRUE(adapter.applyRemoteDocument(QStringLiteral("_counters/all"),
+                                            R"({"high":7e128,"low":-7e128,"unsigned":18446744073709551615})"));
+    EXPECT_EQ(adapter.liveText(QStringLiteral("_counters/all")),
+              std::optional<QByteArray>(
+                  R"({"high":9223372036854775807,"low":5,"unsigned":9223372036854775807})"));
+}
+
 TEST_F(SyncStoreAdapterTest, ApplyingDocuments)
 {
     SyncStoreAdapter adapter(controller.get());
