@@ -117,8 +117,8 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
     }
     const QByteArray replacement = "{\"format\":\"" + tag() + R"(","tables":{"cars":[{"id":"new","make":"New"}]}})";
     for (const QString &blocked : documents) {
-        // A directory where the temporary file goes makes that write fail.
-        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".tmp"_s));
+        // A directory where the staged file goes makes that write fail.
+        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".restore"_s));
         const QString notice = restoreText(replacement);
         EXPECT_TRUE(notice.contains(u"Your data was not changed."_s)) << notice.toStdString();
         EXPECT_EQ(backupJson(*controller), before) << blocked.toStdString();
@@ -127,7 +127,7 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
             EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), onDisk.value(d))
                 << blocked.toStdString() << " " << d.toStdString();
         }
-        ASSERT_TRUE(QDir(documentPath(blocked) + u".tmp"_s).removeRecursively());
+        ASSERT_TRUE(QDir(documentPath(blocked) + u".restore"_s).removeRecursively());
     }
     // A document that cannot be renamed into place: the ones renamed before are put back.
     const QString last = documents.last();
