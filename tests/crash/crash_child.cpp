@@ -23,6 +23,7 @@
 #include "store/record_operations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTimer>
@@ -519,6 +520,11 @@ int main(int argc, char **argv)
     services.secureStore = std::make_unique<MemorySecureStore>();
     QString syncAddress;
 #ifdef TARNWELL_CRASH_SYNC
+    // The other sync device's folder goes under the test's root, which the test removes:
+    // a kill leaves no temporary folder behind elsewhere.
+    const QString temporary = args[2] + u"/tmp"_s;
+    QDir().mkpath(temporary);
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     std::optional<TestSyncServer> server;
     if (!fillMode) {
         server.emplace();
