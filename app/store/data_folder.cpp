@@ -260,8 +260,11 @@ void writeRestoreCommitMarker(const QString &directory)
 {
     const QString path = directory + QLatin1Char('/') + restoreCommitMarker;
     QFile marker(path);
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !flushToDisk(marker))
-        fileError(QStringLiteral("Cannot write"), path, marker.errorString());
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !flushToDisk(marker)) {
+        const QString reason = marker.errorString();
+        marker.remove();
+        fileError(QStringLiteral("Cannot write"), path, reason);
+    }
     marker.close();
     flushDirectory(directory);
 }
@@ -275,8 +278,7 @@ void removeRestoreCommitMarker(const QString &directory)
 void settleInterruptedRestore(const QString &directory)
 {
     const QDir folder(directory);
-    const QStringList staged =
-        folder.entryList({QStringLiteral("*.json") + restoreStagedSuffix}, QDir::Files);
+    const QStringList staged = folder.entryList({QStringLiteral("*.json") + restoreStagedSuffix}, QDir::Files);
     const bool committed = folder.exists(QString(restoreCommitMarker));
     if (staged.isEmpty() && !committed)
         return;
@@ -300,10 +302,10 @@ void settleInterruptedRestore(const QString &directory)
     flushDirectory(directory);
     // The marker goes only once every staged file is in place, so a failure here is
     // completed at a later start instead of leaving half a restore.
-    if (committed && settled)
+    if (committed && settled) {
         removeRestoreCommitMarker(directory);
-    if (committed)
         qCInfo(lcStore) << "Completed a restore that was interrupted";
+    }
 }
 
 void finishReplacement(DataFolder &folder, const DocumentTarget &target, const DocumentReplacement &replacement)
