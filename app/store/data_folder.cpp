@@ -1,5 +1,7 @@
 #include "store/data_folder.h"
 
+#include "model/logging.h"
+
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
@@ -201,8 +203,8 @@ QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName
     co_return target;
 }
 
-DocumentFileWriter::DocumentFileWriter(DocumentTarget target)
-    : m_target(std::move(target)), m_tmpPath(m_target.path + QStringLiteral(".tmp")), m_file(m_tmpPath)
+DocumentFileWriter::DocumentFileWriter(DocumentTarget target, QString suffix)
+    : m_target(std::move(target)), m_tmpPath(m_target.path + suffix), m_file(m_tmpPath)
 {
     // Created afresh, readable by the owner only, or as the user has set the document.
     const QString &path = m_target.path;
@@ -230,11 +232,18 @@ void DocumentFileWriter::write(std::string_view utf8)
     m_written += qint64(utf8.size());
 }
 
-void DocumentFileWriter::commit(std::optional<QString> &keptPath)
+void DocumentFileWriter::flush()
 {
+    if (!m_file.isOpen())
+        return;
     if (!flushToDisk(m_file))
         fileError(QStringLiteral("Cannot write"), m_tmpPath, m_file.errorString());
     m_file.close();
+}
+
+void DocumentFileWriter::commit(std::optional<QString> &keptPath)
+{
+    flush();
     const QString &path = m_target.path;
     if (m_target.keepFirst && QFileInfo::exists(path))
         keptPath = keepFileAside(path);
@@ -245,6 +254,58 @@ void DocumentFileWriter::commit(std::optional<QString> &keptPath)
         fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
     m_committed = true;
     flushDirectory(QFileInfo(path).absolutePath());
+}
+
+void writeRestoreCommitMarker(const QString &directory)
+{
+    const QString path = directory + QLatin1Char('/') + restoreCommitMarker;
+    QFile marker(path);
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !flushToDisk(marker)) {
+        const QString reason = marker.errorString();
+        marker.remove();
+        fileError(QStringLiteral("Cannot write"), path, reason);
+    }
+    marker.close();
+    flushDirectory(directory);
+}
+
+void removeRestoreCommitMarker(const QString &directory)
+{
+    QFile::remove(directory + QLatin1Char('/') + restoreCommitMarker);
+    flushDirectory(directory);
+}
+
+void settleInterruptedRestore(const QString &directory)
+{
+    const QDir folder(directory);
+    const QStringList staged = folder.entryList({QStringLiteral("*.json") + restoreStagedSuffix}, QDir::Files);
+    const bool committed = folder.exists(QString(restoreCommitMarker));
+    if (staged.isEmpty() && !committed)
+        return;
+    bool settled = true;
+    for (const QString &name : staged) {
+        const QString from = folder.filePath(name);
+        if (!committed) {
+            QFile::remove(from);
+            continue;
+        }
+        const QString to = from.chopped(restoreStagedSuffix.size());
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                                error);
+        if (error) {
+            settled = false;
+            qCWarning(lcStore).noquote() << "Cannot finish the interrupted restore of" << QDir::toNativeSeparators(to) << ":"
+                                         << QString::fromLocal8Bit(error.message().c_str());
+        }
+    }
+    flushDirectory(directory);
+    // The marker goes only once every staged file is in place, so a failure here is
+    // completed at a later start instead of leaving half a restore.
+    if (committed && settled) {
+        removeRestoreCommitMarker(directory);
+        qCInfo(lcStore) << "Completed a restore that was interrupted";
+    }
 }
 
 void finishReplacement(DataFolder &folder, const DocumentTarget &target, const DocumentReplacement &replacement)

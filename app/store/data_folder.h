@@ -71,12 +71,13 @@ struct DocumentTarget {
 // Throws an argument error for a bad name, std::runtime_error when there is no folder.
 QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName);
 
-// The new content of one document, written on any thread to "<file>.tmp" piece by piece
-// and put in place by commit(). Without a commit the temporary file is removed again.
+// The new content of one document, written on any thread to "<file>.tmp" (or "<file>" and
+// another suffix) piece by piece and put in place by commit(). Without a commit the
+// temporary file is removed again.
 class DocumentFileWriter {
 public:
     // Creates the temporary file; throws std::runtime_error.
-    explicit DocumentFileWriter(DocumentTarget target);
+    explicit DocumentFileWriter(DocumentTarget target, QString suffix = QStringLiteral(".tmp"));
     ~DocumentFileWriter();
     DocumentFileWriter(const DocumentFileWriter &) = delete;
     DocumentFileWriter &operator=(const DocumentFileWriter &) = delete;
@@ -84,6 +85,9 @@ public:
     // Throws StateError "document too large" before the document would pass the limit, or
     // std::runtime_error with the file error.
     void write(std::string_view utf8);
+    // Flushes the bytes to the disk and closes the temporary file; commit() does it too.
+    // Throws std::runtime_error.
+    void flush();
     // Flushes the bytes to the disk, keeps the present file aside when the target asks and
     // renames over it. keptPath is set once the old file is kept, even when the rename then
     // fails. Throws std::runtime_error.
@@ -96,6 +100,20 @@ private:
     qint64 m_written = 0;
     bool m_committed = false;
 };
+
+// A restore replaces several documents as one. Each new document is first staged beside
+// its file as "<file>.restore" and flushed; then the commit marker is made, and only then
+// are the staged files renamed over the old ones and the marker removed. A run killed on
+// the way leaves staged files; the next load rolls them forward when the marker is there
+// and drops them when it is not, so the folder holds either the old or the new documents.
+inline constexpr QLatin1String restoreStagedSuffix(".restore");
+inline constexpr QLatin1String restoreCommitMarker("restore.commit");
+// Makes the marker in the directory, flushed to the disk; throws std::runtime_error.
+void writeRestoreCommitMarker(const QString &directory);
+void removeRestoreCommitMarker(const QString &directory);
+// Completes or undoes a restore a kill interrupted (see above). Never throws: what cannot
+// be done is logged and left for the next start.
+void settleInterruptedRestore(const QString &directory);
 
 // What replacing a file did: where its old bytes were kept, and the failure that stopped it.
 struct DocumentReplacement {

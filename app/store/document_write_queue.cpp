@@ -49,25 +49,32 @@ struct TogetherOutcome {
     std::exception_ptr error;
 };
 
-// On the worker: every temporary file first, then the renames; a failed rename undoes
-// the ones before it from the old bytes read beforehand.
-TogetherOutcome replaceTogether(const QList<DocumentTarget> &targets, const QList<std::pair<QString, QByteArray>> &documents)
+// On the worker: every document staged and flushed first, then the commit marker, then the
+// renames (see restoreCommitMarker). A failed rename undoes the ones before it from the
+// old bytes read beforehand, then drops the marker.
+TogetherOutcome replaceTogether(const QString &directory, const QList<DocumentTarget> &targets,
+                                const QList<std::pair<QString, QByteArray>> &documents)
 {
     TogetherOutcome outcome;
     outcome.keptPaths.resize(targets.size());
     try {
         std::vector<std::unique_ptr<DocumentFileWriter>> writers;
         for (qsizetype i = 0; i < targets.size(); ++i) {
-            writers.push_back(std::make_unique<DocumentFileWriter>(targets[i]));
+            writers.push_back(std::make_unique<DocumentFileWriter>(targets[i], QString(restoreStagedSuffix)));
             writers.back()->write(std::string_view(documents[i].second.constData(), size_t(documents[i].second.size())));
+            writers.back()->flush();
         }
         QList<DocumentFile> old;
         for (const DocumentTarget &target : targets)
             old.append(readDocumentFile(target.path));
+        writeRestoreCommitMarker(directory);
         for (qsizetype i = 0; i < targets.size(); ++i) {
             try {
                 writers[size_t(i)]->commit(outcome.keptPaths[i]);
             } catch (...) {
+                // The staged files not yet renamed go first, so that a start after a kill
+                // finds nothing to roll forward.
+                writers.clear();
                 for (qsizetype j = 0; j < i; ++j) {
                     try {
                         if (old[j].state == DocumentFile::State::absent) {
@@ -84,9 +91,11 @@ TogetherOutcome replaceTogether(const QList<DocumentTarget> &targets, const QLis
                         // The first failure is the one reported.
                     }
                 }
+                removeRestoreCommitMarker(directory);
                 throw;
             }
         }
+        removeRestoreCommitMarker(directory);
     } catch (...) {
         outcome.error = std::current_exception();
     }
@@ -153,11 +162,13 @@ QCoro::Task<> DocumentWriteQueue::writeTogether(QList<std::pair<QString, QByteAr
     co_await Turn{this};
     try {
         DataFolder &folder = m_controller->dataFolder;
+        const QString directory = co_await dataDirectory(folder);
         QList<DocumentTarget> targets;
         for (const auto &document : documents)
             targets.append(co_await documentTarget(folder, documentStoreName(document.first)));
-        QFuture<TogetherOutcome> written = QtConcurrent::run(
-            [targets, documents = std::move(documents)] { return replaceTogether(targets, documents); });
+        QFuture<TogetherOutcome> written = QtConcurrent::run([directory, targets, documents = std::move(documents)] {
+            return replaceTogether(directory, targets, documents);
+        });
         const TogetherOutcome outcome = co_await written;
         for (qsizetype i = 0; i < targets.size(); ++i)
             if (outcome.keptPaths[i])

@@ -162,6 +162,7 @@ QCoro::Task<> loadStore(AppController *controller)
     QString directory;
     try {
         directory = co_await dataDirectory(controller->dataFolder);
+        settleInterruptedRestore(directory);
     } catch (const std::exception &e) {
         qCWarning(lcStore).noquote() << "Cannot find the data folder:" << e.what();
     }

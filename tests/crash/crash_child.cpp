@@ -1,5 +1,6 @@
 // The process the crash test kills: it opens a data folder with the dealership definition
-// and changes records without end, reporting each change once it is acknowledged.
+// and changes records without end (saves, deletes, imports, restores of a backup and, where
+// the test sync server is built, a sync run), reporting each change once it is acknowledged.
 //
 //   tarnwell_crash_child fill <data root>         writes large documents, then exits
 //   tarnwell_crash_child run <data root> <seed>   loads, then, once a line arrives on stdin,
@@ -9,6 +10,9 @@
 
 #include "dealership/dealership_definition.h"
 #include "dealership/derived_values.h"
+#include "exchange/backup.h"
+#include "exchange/collection_import.h"
+#include "exchange/file_dialogs.h"
 #include "model/accessors.h"
 #include "model/definitions.h"
 #include "store/secure_store.h"
@@ -19,8 +23,18 @@
 #include "store/record_operations.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTimer>
+
+#ifdef TARNWELL_CRASH_SYNC
+#include "platform/network_sync_http_client.h"
+#include "sync/sync_error.h"
+#include "sync/sync_store_adapter.h"
+#include "sync_server/sync_device.h"
+#include "sync_server/test_sync_server.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +69,28 @@ void say(const QString &lines)
     std::_Exit(2);
 }
 
+// The import's open dialog: always the one file.
+class ChosenFile : public FileDialogs {
+public:
+    explicit ChosenFile(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> chooseFileToOpen(QStringList) override { co_return m_path; }
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QString) override { co_return std::nullopt; }
+
+private:
+    QString m_path;
+};
+
+QString csvCell(QString text)
+{
+    return u'"' + text.replace(u'"', u"\"\""_s) + u'"';
+}
+
 class Child {
 public:
-    Child(AppController *controller, quint32 seed) : c(controller), rng(seed) {}
+    Child(AppController *controller, quint32 seed, QString scratch, QString syncAddress)
+        : c(controller), rng(seed), scratch(std::move(scratch)), syncAddress(std::move(syncAddress))
+    {
+    }
 
     QCoro::Task<> fill();
     QCoro::Task<> run(QString tag);
@@ -79,9 +112,14 @@ private:
     QCoro::Task<> step(QString token);
     QCoro::Task<> save(Record record, QString token);
     QCoro::Task<> remove(Record record);
+    QCoro::Task<> import(QString token);
+    QCoro::Task<> restore(QString token);
+    QCoro::Task<> sync(QString token);
 
     AppController *c;
     std::mt19937 rng;
+    QString scratch;     // a folder outside the data folder for the import's file
+    QString syncAddress; // empty: no sync server in this build
 };
 
 std::optional<Record> Child::randomRecord(const QString &key)
@@ -255,9 +293,138 @@ QCoro::Task<> Child::remove(Record record)
     say(after);
 }
 
+// A CSV file of new records, each carrying "<token>-<row>" as its marker, imported as the
+// More menu does.
+QCoro::Task<> Child::import(QString token)
+{
+    const QString key = uniform(0, 1) ? u"leads"_s : u"customers"_s;
+    const int rows = uniform(1, 40);
+    QString csv = u"name,phone,"_s + crashMarkerField(key) + u"\r\n"_s;
+    for (int i = 0; i < rows; ++i)
+        csv += csvCell(u"Imported \"Khan\", row "_s + QString::number(i)) + u",0300 1234567,"_s
+               + csvCell(token + u'-' + QString::number(i)) + u"\r\n"_s;
+    const QString path = scratch + u"/import.csv"_s;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv.toUtf8()) < 0)
+        fail(u"cannot write the import file"_s);
+    file.close();
+    say(u"importing "_s + key + u' ' + token + u' ' + QString::number(rows) + u'\n');
+    ChosenFile dialogs(path);
+    const std::optional<QString> notice = co_await importFromFile(dialogs, c, key);
+    const QString done = importNotice(collection(key), ImportOutcome{rows, {}});
+    if (notice != done) {
+        say(u"refused-import "_s + token + u'\n');
+        co_return;
+    }
+    QString lines;
+    for (const Record &r : *c->store->findTable(key))
+        if (textValue(r, crashMarkerField(key)).startsWith(token + u'-'))
+            lines += u"saved "_s + key + u' ' + r.id + u' ' + textValue(r, crashMarkerField(key)) + u'\n';
+    say(lines + u"imported "_s + token + u'\n');
+}
+
+// A backup of the store with a few records changed in several documents, one added and
+// one removed, restored as the settings screen does.
+QCoro::Task<> Child::restore(QString token)
+{
+    const AppDefinition &definition = *c->definition;
+    std::unique_ptr<RecordStore> copy = storeFromBackup(definition, QString::fromUtf8(backupJson(*c)));
+    QString lines;
+    int n = 0;
+    for (const QString &key : {u"cars"_s, u"customers"_s, u"leads"_s, u"payments"_s}) {
+        const Table *table = copy->findTable(key);
+        for (int i = 0; i < 2 && table && !table->isEmpty(); ++i) {
+            Record r = table->records()[uniform(0, int(table->size()) - 1)];
+            const QString marker = token + u'-' + QString::number(n++);
+            r.set(crashMarkerField(key), marker);
+            copy->putRecord(r);
+            lines += u"restore-put "_s + key + u' ' + r.id + u' ' + marker + u'\n';
+        }
+    }
+    Record added = lead(token + u'-' + QString::number(n++));
+    copy->putRecord(added);
+    lines += u"restore-put leads "_s + added.id + u' ' + textValue(added, u"notes"_s) + u'\n';
+    if (const Table *leads = copy->findTable(u"leads"_s); leads && leads->size() > 1) {
+        const Record gone = leads->records()[0];
+        if (gone.id != added.id) {
+            copy->removeRecord(gone);
+            lines += u"restore-drop leads "_s + gone.id + u'\n';
+        }
+    }
+    QByteArray bytes = backupJson(definition, *copy);
+    copy.reset();
+    say(lines + u"restoring "_s + token + u'\n');
+    try {
+        co_await restoreBackupBytes(c, std::move(bytes));
+    } catch (const UserError &) {
+        say(u"refused-restore "_s + token + u'\n');
+        co_return;
+    }
+    say(u"restored "_s + token + u'\n');
+}
+
+// Another device of a new account on the test server adds leads; this one joins the
+// account and runs sync, which pulls and applies them (and pushes its own records).
+QCoro::Task<> Child::sync(QString token)
+{
+#ifdef TARNWELL_CRASH_SYNC
+    const QString password = u"crash child"_s;
+    SyncDevice other(syncAddress);
+    co_await other.sync().setUpSync(password, false);
+    QList<Record> pulled;
+    const int count = uniform(1, 20);
+    for (int i = 0; i < count; ++i) {
+        Record r(u"leads"_s, token + u"-id"_s + QString::number(i), {});
+        r.set(u"name"_s, u"Synced"_s);
+        r.set(u"notes"_s, token + u'-' + QString::number(i));
+        other.store().putRecord(r);
+        pulled.append(r);
+    }
+    co_await persist(other.controller.get());
+    {
+        SyncStoreAdapter adapter(other.controller.get());
+        co_await other.sync().runSync(adapter);
+    }
+    QString before;
+    for (const Record &r : pulled)
+        before += u"saving leads "_s + r.id + u' ' + textValue(r, u"notes"_s) + u'\n';
+    say(before);
+    SyncService &service = createSyncService(c);
+    QString accountKey = other.sync().accountKey();
+    try {
+        co_await service.setUpSync(password, false, std::move(accountKey));
+        SyncStoreAdapter adapter(c);
+        co_await service.runSync(adapter);
+    } catch (const SyncError &e) {
+        fail(u"sync failed: "_s + e.message());
+    }
+    QString after;
+    const Table *leads = c->store->findTable(u"leads"_s);
+    for (const Record &r : pulled) {
+        const Record *here = leads ? leads->find(r.id) : nullptr;
+        if (here && textValue(*here, u"notes"_s) == textValue(r, u"notes"_s))
+            after += u"saved leads "_s + r.id + u' ' + textValue(r, u"notes"_s) + u'\n';
+        else
+            fail(u"sync did not apply "_s + r.id);
+    }
+    say(after);
+#else
+    Q_UNUSED(token);
+    co_return;
+#endif
+}
+
 QCoro::Task<> Child::step(QString token)
 {
     const int roll = uniform(0, 99);
+    if (roll < 3) {
+        co_await import(token);
+        co_return;
+    }
+    if (roll < 5) {
+        co_await restore(token);
+        co_return;
+    }
     const std::optional<Record> someCar = randomRecord(u"cars"_s);
     if (roll < 25 && someCar) {
         Record edited = *someCar;
@@ -310,6 +477,14 @@ QCoro::Task<> Child::run(QString tag)
     char go[8];
     if (!std::fgets(go, sizeof go, stdin))
         fail(u"no go on stdin"_s);
+    // Some children begin with one of the long runs, so that kills land inside them.
+    const int first = uniform(0, 7);
+    if (first == 0)
+        co_await import(tag + u"-i"_s);
+    else if (first == 1)
+        co_await restore(tag + u"-b"_s);
+    else if (first <= 3 && !syncAddress.isEmpty())
+        co_await sync(tag + u"-s"_s);
     for (int n = 0; n < stepLimit; ++n)
         co_await step(tag + u'-' + QString::number(n));
 }
@@ -343,11 +518,31 @@ int main(int argc, char **argv)
     EngineServices services;
     services.dataRoot = args[2];
     services.secureStore = std::make_unique<MemorySecureStore>();
+    QString syncAddress;
+#ifdef TARNWELL_CRASH_SYNC
+    // The other sync device's folder goes under the test's root, which the test removes:
+    // a kill leaves no temporary folder behind elsewhere.
+    const QString temporary = args[2] + u"/tmp"_s;
+    QDir().mkpath(temporary);
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    std::optional<TestSyncServer> server;
+    if (!fillMode) {
+        server.emplace();
+        syncAddress = server->baseAddress();
+        services.sync = SyncConnection{std::make_shared<NetworkSyncHttpClient>(), syncAddress};
+    }
+#endif
     const EngineServicesScope installed(std::move(services));
     AppController controller;
     initAppController(&controller, dealershipDefinition());
-    const quint32 seed = fillMode ? 1 : args[3].toUInt();
-    Child child(&controller, seed);
+    // The test's seeds are "<run seed>x<kill>": every character counts, not just a leading number.
+    quint32 seed = 1;
+    if (!fillMode) {
+        const QByteArray text = args[3].toUtf8();
+        std::seed_seq sequence(text.begin(), text.end());
+        sequence.generate(&seed, &seed + 1);
+    }
+    Child child(&controller, seed, args[2], syncAddress);
     QTimer::singleShot(0, &app, [&] {
         // The guarded coroutine runs on after its Task handle is dropped.
         QCoro::Task<> work = fillMode ? child.fill() : child.run(u"r"_s + args[3]);

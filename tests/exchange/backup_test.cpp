@@ -6,6 +6,7 @@
 #include "support/test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +101,9 @@ TEST_F(BackupTest, ReplaceAndKeepRules)
     QFile customers(documentPath(u"customers.json"_s));
     ASSERT_TRUE(customers.open(QIODevice::ReadOnly));
     EXPECT_EQ(customers.readAll(), "[]");
+    // Nothing of the staging is left for the next start to act on.
+    const QDir folder = QFileInfo(customers).absoluteDir();
+    EXPECT_EQ(folder.entryList({u"*.restore"_s, u"restore.commit"_s}, QDir::Files), QStringList());
 }
 
 TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
@@ -117,8 +121,8 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
     }
     const QByteArray replacement = "{\"format\":\"" + tag() + R"(","tables":{"cars":[{"id":"new","make":"New"}]}})";
     for (const QString &blocked : documents) {
-        // A directory where the temporary file goes makes that write fail.
-        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".tmp"_s));
+        // A directory where the staged file goes makes that write fail.
+        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".restore"_s));
         const QString notice = restoreText(replacement);
         EXPECT_TRUE(notice.contains(u"Your data was not changed."_s)) << notice.toStdString();
         EXPECT_EQ(backupJson(*controller), before) << blocked.toStdString();
@@ -127,7 +131,8 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
             EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), onDisk.value(d))
                 << blocked.toStdString() << " " << d.toStdString();
         }
-        ASSERT_TRUE(QDir(documentPath(blocked) + u".tmp"_s).removeRecursively());
+        ASSERT_TRUE(QDir(documentPath(blocked) + u".restore"_s).removeRecursively());
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(documentPath(blocked)).absolutePath() + u"/restore.commit"_s));
     }
     // A document that cannot be renamed into place: the ones renamed before are put back.
     const QString last = documents.last();
@@ -135,6 +140,9 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
     ASSERT_TRUE(QDir().mkpath(documentPath(last) + u"/inside"_s));
     EXPECT_TRUE(restoreText(replacement).contains(u"Your data was not changed."_s));
     EXPECT_EQ(backupJson(*controller), before);
+    // A failure after the marker was made takes it away again, with the staged files.
+    const QDir folder = QFileInfo(documentPath(last)).absoluteDir();
+    EXPECT_EQ(folder.entryList({u"*.restore"_s, u"restore.commit"_s}, QDir::Files), QStringList());
     for (qsizetype i = 0; i + 1 < documents.size(); ++i) {
         QFile f(documentPath(documents[i]));
         EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), onDisk.value(documents[i])) << documents[i].toStdString();

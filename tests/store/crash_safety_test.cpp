@@ -1,6 +1,7 @@
-// Kills a process that keeps saving and deleting records at random moments, many of them
-// inside a document write, and checks after each kill that the data folder is whole and
-// holds every change the process had acknowledged. TARNWELL_CRASH_KILLS sets the number of
+// Kills a process that keeps saving and deleting records, importing files, restoring
+// backups and syncing at random moments, many of them inside a document write, and checks
+// after each kill that the data folder is whole, holds every change the process had
+// acknowledged and holds a restore either whole or not at all. TARNWELL_CRASH_KILLS sets the number of
 // kills (100 by default), TARNWELL_CRASH_SEED repeats a run.
 
 #include "crash/crash_protocol.h"
@@ -60,6 +61,19 @@ struct Change {
 struct Model {
     Records records;
     QHash<QString, Change> pending;
+    // A restore under way: its changes land all together or not at all.
+    struct Restore {
+        QString token;
+        QList<std::pair<QString, Change>> changes;
+    };
+    QList<std::pair<QString, Change>> restoreLines;
+    std::optional<Restore> restoring;
+    // Imports under way by token: their rows land all together or not at all.
+    struct Import {
+        QString collection;
+        int rows = 0;
+    };
+    QHash<QString, Import> importing;
     qint64 acknowledged = 0;
 
     void apply(const QByteArray &output)
@@ -69,6 +83,24 @@ struct Model {
         const QStringList lines = QString::fromUtf8(output.left(end + 1)).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : lines) {
             const QStringList f = line.split(u' ');
+            if (f[0] == u"restoring" && f.size() == 2) {
+                restoring = Restore{f[1], std::exchange(restoreLines, {})};
+            } else if (f[0] == u"restored" && restoring) {
+                for (const auto &[key, change] : restoring->changes) {
+                    if (change.removed)
+                        records.remove(key);
+                    else
+                        records.insert(key, change.marker);
+                    ++acknowledged;
+                }
+                restoring.reset();
+            } else if (f[0] == u"refused-restore") {
+                restoring.reset();
+            } else if (f[0] == u"importing" && f.size() == 4) {
+                importing.insert(f[2], Import{f[1], f[3].toInt()});
+            } else if ((f[0] == u"imported" || f[0] == u"refused-import") && f.size() == 2) {
+                importing.remove(f[1]);
+            }
             if (f.size() < 3)
                 continue;
             const QString key = f[1] + u' ' + f[2];
@@ -86,8 +118,29 @@ struct Model {
                 ++acknowledged;
             } else if (f[0] == u"refused") {
                 pending.remove(key);
+            } else if (f[0] == u"restore-put" && f.size() == 4) {
+                restoreLines.append({key, Change{false, f[3]}});
+            } else if (f[0] == u"restore-drop") {
+                restoreLines.append({key, Change{true, QString()}});
             }
         }
+    }
+
+    // The import under way that the record with this key and marker belongs to.
+    const Import *importOf(const QString &key, const QString &marker) const
+    {
+        for (auto it = importing.cbegin(); it != importing.cend(); ++it)
+            if (key.startsWith(it->collection + u' ') && marker.startsWith(it.key() + u'-'))
+                return &*it;
+        return nullptr;
+    }
+
+    void clearPending()
+    {
+        pending.clear();
+        restoreLines.clear();
+        restoring.reset();
+        importing.clear();
     }
 };
 
@@ -186,12 +239,39 @@ Records loadRecords(const QString &root, QStringList &problems)
 }
 
 // The loaded records against the model: an acknowledged state must be there exactly; a
-// pending change may have landed or not.
+// pending change may have landed or not; a pending restore or import is there whole or
+// not at all.
 QStringList compare(const Model &model, const Records &loaded)
 {
     QStringList problems;
+    auto foundAt = [&](const QString &key) {
+        const auto found = loaded.constFind(key);
+        return found == loaded.cend() ? std::nullopt : std::optional<QString>(*found);
+    };
+    auto hadAt = [&](const QString &key) {
+        const auto had = model.records.constFind(key);
+        return had == model.records.cend() ? std::nullopt : std::optional<QString>(*had);
+    };
+    QSet<QString> restored;
+    if (model.restoring) {
+        QHash<QString, std::optional<QString>> next;
+        for (const auto &[key, change] : model.restoring->changes)
+            next.insert(key, change.removed ? std::nullopt : std::optional<QString>(change.marker));
+        bool allOld = true, allNew = true;
+        QStringList seen;
+        for (auto it = next.cbegin(); it != next.cend(); ++it) {
+            const std::optional<QString> found = foundAt(it.key());
+            allOld = allOld && found == hadAt(it.key());
+            allNew = allNew && found == *it;
+            seen << it.key() + u": "_s + describe(found);
+            restored.insert(it.key());
+        }
+        if (!allOld && !allNew)
+            problems << u"the restore "_s + model.restoring->token + u" is there in part: "_s + seen.join(u", "_s);
+    }
+    QHash<const Model::Import *, int> imported;
     auto check = [&](const QString &key, const std::optional<QString> &had, const std::optional<QString> &found) {
-        if (found == had)
+        if (found == had || restored.contains(key))
             return;
         if (const auto it = model.pending.constFind(key); it != model.pending.cend()) {
             const std::optional<QString> next = it->removed ? std::nullopt : std::optional<QString>(it->marker);
@@ -200,18 +280,27 @@ QStringList compare(const Model &model, const Records &loaded)
         }
         problems << key + u": expected "_s + describe(had) + u", found "_s + describe(found);
     };
-    for (auto it = model.records.cbegin(); it != model.records.cend(); ++it) {
-        const auto found = loaded.constFind(it.key());
-        check(it.key(), *it, found == loaded.cend() ? std::nullopt : std::optional<QString>(*found));
-    }
-    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+    for (auto it = model.records.cbegin(); it != model.records.cend(); ++it)
+        check(it.key(), *it, foundAt(it.key()));
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        if (const Model::Import *import = model.importOf(it.key(), *it)) {
+            ++imported[import];
+            continue;
+        }
         if (!model.records.contains(it.key()))
             check(it.key(), std::nullopt, *it);
+    }
+    for (auto it = model.importing.cbegin(); it != model.importing.cend(); ++it) {
+        const int found = imported.value(&*it);
+        if (found != 0 && found != it->rows)
+            problems << u"the import "_s + it.key() + u" is there in part: "_s + QString::number(found) + u" of "_s
+                            + QString::number(it->rows) + u" rows"_s;
+    }
     return problems;
 }
 
 struct Kill {
-    enum From { start, go, firstAcknowledgement } from;
+    enum From { start, go, firstAcknowledgement, longRun } from;
     std::chrono::microseconds delay;
 };
 
@@ -219,13 +308,16 @@ Kill drawKill(std::mt19937 &rng)
 {
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // Some kills land while the child starts and loads, some just after it acknowledged its
-    // first change; of the rest, some come within a few milliseconds of its first change,
-    // the others anywhere in its first 300 ms.
+    // first change, some after it began an import, a restore or a sync (which take up to
+    // about a second); of the rest, some come within a few milliseconds of its first
+    // change, the others anywhere in its first 300 ms.
     const int roll = uniform(0, 19);
     if (roll < 2)
         return Kill{Kill::start, std::chrono::microseconds(uniform(0, 300000))};
     if (roll < 4)
         return Kill{Kill::firstAcknowledgement, std::chrono::microseconds(uniform(0, 30000))};
+    if (roll < 8)
+        return Kill{Kill::longRun, std::chrono::microseconds(roll < 6 ? uniform(0, 30000) : uniform(0, 1000000))};
     return Kill{Kill::go, std::chrono::microseconds(roll < 9 ? uniform(0, 3000) : uniform(0, 300000))};
 }
 
@@ -259,7 +351,7 @@ bool leftNewTemporary(const QString &root, QHash<QString, QDateTime> &seen)
 {
     bool found = false;
     const QDir folder(root + u"/tarnwell"_s);
-    for (const QFileInfo &info : folder.entryInfoList({u"*.tmp"_s}, QDir::Files)) {
+    for (const QFileInfo &info : folder.entryInfoList({u"*.tmp"_s, u"*.restore"_s}, QDir::Files)) {
         if (seen.value(info.fileName()) != info.lastModified()) {
             seen.insert(info.fileName(), info.lastModified());
             found = true;
@@ -268,14 +360,15 @@ bool leftNewTemporary(const QString &root, QHash<QString, QDateTime> &seen)
     return found;
 }
 
-// The stored documents of the data folder under root, copied to the same folder under copyRoot.
+// The stored documents of the data folder under root, with a restore's staged documents and
+// its commit marker, copied to the same folder under copyRoot.
 void copyDocuments(const QString &root, const QString &copyRoot)
 {
     const QDir from(root + u"/tarnwell"_s);
     QDir to(copyRoot + u"/tarnwell"_s);
     to.removeRecursively();
     ASSERT_TRUE(to.mkpath(u"."_s));
-    for (const QString &name : from.entryList({u"*.json.json"_s}, QDir::Files))
+    for (const QString &name : from.entryList({u"*.json.json"_s, u"*.restore"_s, u"restore.commit"_s}, QDir::Files))
         ASSERT_TRUE(QFile::copy(from.filePath(name), to.filePath(name))) << name.toStdString();
 }
 } // namespace
@@ -305,7 +398,7 @@ TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
     QStringList firstProblems;
     QHash<QString, QByteArray> passedDocuments;
     QHash<QString, QDateTime> temporaries;
-    int killsInWrites = 0;
+    int killsInWrites = 0, killsInRestores = 0, killsInRestoreCommits = 0, killsInImports = 0, killsInSyncs = 0;
     // The first kill waits for an acknowledged change, so that every run checks one.
     Kill kill{Kill::firstAcknowledgement, std::chrono::microseconds(0)};
     std::unique_ptr<QProcess> next;
@@ -322,6 +415,11 @@ TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
             EXPECT_TRUE(waitForLine(*child, output, {"saved ", "deleted "}))
                 << child->readAllStandardError().toStdString();
         }
+        if (kill.from == Kill::longRun) {
+            // A sync's pulled records are the only leads whose ids begin with the child's tag.
+            EXPECT_TRUE(waitForLine(*child, output, {"importing ", "restoring ", "saving leads r"}))
+                << child->readAllStandardError().toStdString();
+        }
         std::this_thread::sleep_for(kill.delay);
         child->kill();
         child->waitForFinished(10000);
@@ -331,6 +429,18 @@ TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
         model.apply(output);
         if (leftNewTemporary(root.path(), temporaries))
             ++killsInWrites;
+        if (model.restoring) {
+            ++killsInRestores;
+            if (QFileInfo::exists(root.path() + u"/tarnwell/restore.commit"_s))
+                ++killsInRestoreCommits;
+        }
+        if (!model.importing.isEmpty())
+            ++killsInImports;
+        for (auto it = model.pending.cbegin(); it != model.pending.cend(); ++it)
+            if (it.key().startsWith(u"leads "_s) && it.key().contains(u"-s-id"_s)) {
+                ++killsInSyncs;
+                break;
+            }
 
         // The next child loads the folder while this one's remains are checked in a copy.
         ASSERT_NO_FATAL_FAILURE(copyDocuments(root.path(), copyRoot.path()));
@@ -350,10 +460,12 @@ TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
         // What is on disk now is the start of the next round; a failure is counted once.
         if (!loaded.isEmpty())
             model.records = loaded;
-        model.pending.clear();
+        model.clearPending();
     }
     std::cout << "crash safety: seed " << seed << ", " << kills << " kills (" << killsInWrites
-              << " inside a document write), " << model.acknowledged << " acknowledged changes checked, "
+              << " inside a document write; " << killsInRestores << " during a restore, " << killsInRestoreCommits
+              << " of them with its commit marker on disk; " << killsInImports << " during an import; " << killsInSyncs
+              << " during a sync), " << model.acknowledged << " acknowledged changes checked, "
               << failedKills << " kills with failures" << std::endl;
     EXPECT_EQ(failedKills, 0) << firstProblems.join(u'\n').toStdString();
     EXPECT_GT(model.acknowledged, 0);

@@ -103,3 +103,39 @@ TEST_F(LoadStoreTest, ACanonicalFolderIsWrittenBackByteForByte)
         EXPECT_EQ(readFile(name), bytes) << name.toStdString();
 }
 } // namespace
+
+// A restore killed between its renames: with the commit marker the staged documents are
+// all put in place, without it they are all dropped, so no mix of old and new is read.
+TEST_F(LoadStoreTest, AnInterruptedRestoreIsCompletedOrDroppedWhole)
+{
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        // Killed after the cars were renamed (with the marker), or before the marker was made.
+        const QByteArray oldCars = R"([{"id":"old","make":"Old"}])", newCars = R"([{"id":"new","make":"Restored"}])";
+        writeFile(QStringLiteral("cars.json.json"), committed ? newCars : oldCars);
+        if (!committed)
+            writeFile(QStringLiteral("cars.json.json.restore"), newCars);
+        writeFile(QStringLiteral("customers.json.json"), R"([{"id":"c-old","name":"Old"}])");
+        writeFile(QStringLiteral("customers.json.json.restore"), R"([{"id":"c-new","name":"Restored"}])");
+        writeFile(QStringLiteral("counters.json.json"), R"({"deals":1})");
+        writeFile(QStringLiteral("counters.json.json.restore"), R"({"deals":7})");
+        if (committed)
+            writeFile(QStringLiteral("restore.commit"), "");
+
+        controller = std::make_unique<AppController>();
+        initAppController(controller.get(), storeTestDefinition());
+        runTask(loadStore(controller.get()));
+
+        const RecordStore &store = *controller->store;
+        const Table *customers = store.findTable(QStringLiteral("customers"));
+        ASSERT_NE(customers, nullptr);
+        EXPECT_NE(customers->find(committed ? QStringLiteral("c-new") : QStringLiteral("c-old")), nullptr);
+        EXPECT_EQ(customers->size(), 1);
+        EXPECT_NE(store.findTable(QStringLiteral("cars"))->find(committed ? QStringLiteral("new") : QStringLiteral("old")), nullptr);
+        EXPECT_EQ(store.counter(QStringLiteral("deals")), committed ? 7 : 1);
+        EXPECT_TRUE(controller->unreadableDocuments.isEmpty());
+        for (const QString &left : {QStringLiteral("restore.commit"), QStringLiteral("cars.json.json.restore"),
+                                    QStringLiteral("customers.json.json.restore"), QStringLiteral("counters.json.json.restore")})
+            EXPECT_FALSE(fileExists(left)) << left.toStdString();
+    }
+}
