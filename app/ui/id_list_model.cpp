@@ -234,7 +234,8 @@ void IdListModel::applyChanges(IdRows next, const QList<qsizetype> &rowInNext, c
         }
         ++i;
     }
-    Q_ASSERT(m_rows.positions == next.positions);
+    // Not QList's ==: Qt 6.4 compares two empty lists with memcmp on null pointers.
+    Q_ASSERT(std::ranges::equal(m_rows.positions, next.positions));
     m_rows.positions = std::move(next.positions);
 }
 

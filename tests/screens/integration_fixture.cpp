@@ -61,7 +61,8 @@ AppController &IntegrationTest::controller()
         ScreenServices services;
         services.pageHost = pages;
         services.actionForm = actionFormHookEntry;
-        new ScreenServicesScope(std::move(services));
+        static ScreenServicesScope *const installed = new ScreenServicesScope(std::move(services));
+        Q_UNUSED(installed);
         return created;
     }();
     return *c;

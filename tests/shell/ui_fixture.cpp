@@ -65,7 +65,8 @@ UiEnvironment &UiEnvironment::get()
         ScreenServices screens;
         screens.pageHost = pages;
         // Installed for the whole process, as the QML types hold the page host that long.
-        new ScreenServicesScope(std::move(screens));
+        static ScreenServicesScope *const installed = new ScreenServicesScope(std::move(screens));
+        Q_UNUSED(installed);
         e->engine = new QQmlEngine(e->controller);
         return e;
     }();
