@@ -1,4 +1,5 @@
 #include "store/secure_store.h"
+#include "sync/sync_crypto.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     // a test that forgets to install its own.
     const SecureStoreScope secureStore(std::make_unique<MemorySecureStore>());
     TestApplication app(argc, argv);
+    // OpenSSL sets up its tables on first use; two threads doing that at once leave a few
+    // bytes the leak checker reports, so the first use is here, on one thread.
+    (void)hmacSha256(syncRandomBytes(32), QByteArrayLiteral("warm-up"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
