@@ -18,8 +18,9 @@ std::optional<QString> refId(const Record &record, QStringView field)
 
 bool isCancelled(const Record &deal)
 {
+    // Read in place: only a text can name the status.
     const Value *v = deal.values.find(DealField::status);
-    return v && v->textForm() == DealStatus::cancelled;
+    return v && v->isText() && v->textView() == DealStatus::cancelled;
 }
 } // namespace
 
@@ -195,6 +196,8 @@ void DerivedIndex::buildSums(SumPart &part, const QString &collection, QStringVi
     if (!table)
         return;
     part.refAt.reserve(size_t(table->size()));
+    // Sized once: growing it step by step moves every group several times.
+    part.groups.reserve(table->size());
     qsizetype row = 0;
     for (const Record &r : *table) {
         std::optional<QString> ref = refId(r, refField);
@@ -267,6 +270,8 @@ void DerivedIndex::buildDeals()
     if (!table)
         return;
     m_deals.refsAt.reserve(size_t(table->size()));
+    m_deals.activeByCar.reserve(table->size());
+    m_deals.activeByCustomer.reserve(table->size());
     qsizetype row = 0;
     for (const Record &deal : *table) {
         DealRefs refs;

@@ -8,6 +8,7 @@
 #include "model/accessors.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,32 @@ TableData profitPerCarReport(const RecordStore &store)
         {CarField::cost, CarField::source, CarField::commission, CarField::make, CarField::model, CarField::year});
     const auto number = [](const Value *v) { return v ? numberOf(*v) : 0.0; };
     const auto text = [](const Value *v) { return v ? v->textForm() : QString(); };
+    // The text of a value, read in place when it is a text (most are).
+    const auto view = [](const Value *v, QString &spare) -> QStringView {
+        if (!v)
+            return {};
+        if (v->isText())
+            return v->textView();
+        spare = v->textForm();
+        return spare;
+    };
+    // Years repeat over a few dozen values: each is formatted once. Zero and NaN are left
+    // out, as -0 and 0 are one key but two texts, and NaN is never found.
+    QHash<double, QString> yearTexts;
+    const auto yearText = [&](const Value *v) {
+        if (!v || !v->isDouble() || v->toDouble() == 0 || v->toDouble() != v->toDouble()) {
+            QString t = text(v);
+            t.remove(u".0"_s);
+            return t;
+        }
+        auto it = yearTexts.constFind(v->toDouble());
+        if (it == yearTexts.cend()) {
+            QString t = text(v);
+            t.remove(u".0"_s);
+            it = yearTexts.insert(v->toDouble(), t);
+        }
+        return *it;
+    };
     const Value none;
     rows.reserve(recordsOf(store, CollectionKey::deals).size());
     for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
@@ -90,10 +117,10 @@ TableData profitPerCarReport(const RecordStore &store)
         if (car) {
             const auto [carCost, source, commission, make, model, year] = carFields.of(*car);
             c = number(carCost) + index.refurbCostOfCar(car->id);
-            pr = (text(source) == CarSource::consignment ? number(commission) : p - c) - f;
-            QString yearText = text(year);
-            yearText.remove(u".0"_s);
-            carName = (text(make) + u' ' + text(model) + u' ' + yearText).trimmed();
+            QString spare, spareMake, spareModel;
+            pr = (view(source, spare) == CarSource::consignment ? number(commission) : p - c) - f;
+            carName =
+                QString(view(make, spareMake) % u' ' % view(model, spareModel) % u' ' % yearText(year)).trimmed();
         }
         price += p;
         cost += c;
