@@ -116,8 +116,12 @@ struct Fixture {
         if (state == State::afterSave)
             controller.store->putRecord(Record(u"payments"_s, u"saved%1"_s.arg(saves++),
                                                {{u"deal"_s, u"deal%1"_s.arg(saves % 30000)}, {u"amount"_s, 1.0}}));
-        else if (state == State::cold)
+        else if (state == State::cold) {
+            // The old store goes first, so the allocator has tidied its memory before the
+            // timing, as in a process that loads once.
+            controller.store.reset();
             controller.store = buildStore();
+        }
         else if (state == State::afterCarSave) {
             Record car = *controller.store->tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
             car.set(u"cost"_s, numberOf(car.value(u"cost")) + 1);
