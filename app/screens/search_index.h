@@ -7,6 +7,7 @@
 // exactly the rows of shownRecordPositions.
 
 #include "screens/collection_pipeline.h"
+#include "text/value_formatter.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -79,9 +80,12 @@ private:
     Change changeSince(const std::vector<TableMark> &marks, quint64 generation) const;
     void realign(const Table *table, bool keepTexts);
     void appendText(const AppDefinition &definition, const RecordStore &store,
-                    const CollectionDefinition &collection, const Record &record);
-    void appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
-                         FieldPlan &plan);
+                    const CollectionDefinition &collection, const Record &record, const ValueFormatter &formatter,
+                    std::vector<FieldPlan> &fields, std::string &out) const;
+    static void appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                                const ValueFormatter &formatter, FieldPlan &plan, std::string &out);
+    void makeWaitingOnThreads(const AppDefinition &definition, const RecordStore &store,
+                              const CollectionDefinition &collection, const Table &table);
     void compact();
 
     // What the entries were lined up with.
