@@ -262,6 +262,7 @@ void SearchIndex::realign(const Table *table, bool keepTexts)
         }
     } else {
         m_texts.clear();
+        m_partTexts.clear();
         m_unusedBytes = 0;
     }
     m_waiting.clear();
@@ -407,18 +408,34 @@ void SearchIndex::appendText(const AppDefinition &definition, const RecordStore 
     }
 }
 
+std::string_view SearchIndex::textOf(const Entry &e) const
+{
+    const std::string &texts = e.part < 0 ? m_texts : m_partTexts[size_t(e.part)];
+    return std::string_view(texts).substr(size_t(e.offset), size_t(e.length));
+}
+
+qsizetype SearchIndex::textBytes() const
+{
+    size_t bytes = m_texts.size();
+    for (const std::string &part : m_partTexts)
+        bytes += part.size();
+    return qsizetype(bytes);
+}
+
 void SearchIndex::compact()
 {
     std::string texts;
-    texts.reserve(m_texts.size() - size_t(m_unusedBytes));
+    texts.reserve(size_t(textBytes() - m_unusedBytes));
     for (Entry &e : m_entries) {
         if (!e.made())
             continue;
         const qsizetype at = qsizetype(texts.size());
-        texts.append(m_texts, size_t(e.offset), size_t(e.length));
+        texts.append(textOf(e));
         e.offset = at;
+        e.part = -1;
     }
     m_texts = std::move(texts);
+    m_partTexts.clear();
     m_unusedBytes = 0;
 }
 
@@ -451,6 +468,7 @@ void SearchIndex::makeWaitingOnThreads(const AppDefinition &definition, const Re
                                fields, part.texts);
                     part.lengths.push_back(qsizetype(part.texts.size() - before));
                 }
+                part.texts.shrink_to_fit(); // kept as it is: the copy is made here, not on the caller's thread
             } catch (...) {
                 part.error = std::current_exception();
             }
@@ -488,18 +506,16 @@ void SearchIndex::makeWaitingOnThreads(const AppDefinition &definition, const Re
         if (part.error)
             std::rethrow_exception(part.error);
     }
-    size_t total = 0;
-    for (const Part &part : parts)
-        total += part.texts.size();
-    m_texts.reserve(m_texts.size() + total);
     qsizetype k = first;
-    for (const Part &part : parts) {
-        qsizetype offset = qsizetype(m_texts.size());
-        m_texts.append(part.texts);
+    for (Part &part : parts) {
+        const int at = int(m_partTexts.size());
+        m_partTexts.push_back(std::move(part.texts));
+        qsizetype offset = 0;
         for (qsizetype length : part.lengths) {
             const qsizetype i = m_waiting[size_t(k++)];
             Entry &e = m_entries[size_t(i)];
             e.values = records[i].values;
+            e.part = at;
             e.offset = offset;
             e.length = length;
             offset += length;
@@ -529,6 +545,7 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
             throw;
         }
         e.values = record.values;
+        e.part = -1;
         e.offset = qsizetype(offset);
         e.length = qsizetype(m_texts.size() - offset);
         ++m_nextWaiting;
@@ -542,7 +559,7 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
         return false;
     m_waiting.clear();
     m_nextWaiting = 0;
-    if (m_unusedBytes > qsizetype(m_texts.size() / 2))
+    if (m_unusedBytes > textBytes() / 2)
         compact();
     return true;
 }
@@ -552,6 +569,7 @@ void SearchIndex::clear()
     m_ids.clear();
     m_entries.clear();
     m_texts.clear();
+    m_partTexts.clear();
     m_unusedBytes = 0;
     m_waiting.clear();
     m_nextWaiting = 0;
@@ -598,8 +616,7 @@ QList<qsizetype> SearchIndex::shownPositions(const AppDefinition &definition, co
         appendUtf8(bytes, query);
         const QueryMatcher matcher(bytes);
         const auto found = [&](qsizetype i) {
-            const Entry &e = m_entries[i];
-            return matcher.foundIn(std::string_view(m_texts).substr(size_t(e.offset), size_t(e.length)));
+            return matcher.foundIn(textOf(m_entries[i]));
         };
         if (base) {
             matches.reserve(base->positions.size());
