@@ -3,9 +3,15 @@
 #include "model/accessors.h"
 #include "text/value_formatter.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 namespace {
@@ -15,6 +21,10 @@ constexpr char16_t separator = 0x1F;
 constexpr size_t maxRecentResults = 8;
 // Entries made between two looks at the clock.
 constexpr int entriesPerClockCheck = 32;
+// Waiting entries that a caller who cannot wait has made on several threads at once, and
+// how many records each thread takes at a time.
+constexpr qsizetype threadsFrom = 1024;
+constexpr qsizetype recordsPerPart = 256;
 
 bool isTextLike(FieldType type)
 {
@@ -69,6 +79,17 @@ void appendLowered(std::string &out, QStringView piece)
     char *d = out.data() + at;
     for (qsizetype i = 0; i < n; ++i)
         d[i] = char(s[i] >= u'A' && s[i] <= u'Z' ? s[i] + 32 : s[i]);
+}
+
+// A hash key that outlives the text it was looked up with.
+QString ownCopy(const QString &key)
+{
+    return QString(key.constData(), key.size());
+}
+template<typename Number>
+Number ownCopy(Number key)
+{
+    return key;
 }
 
 QByteArray loweredUtf8(QStringView text)
@@ -241,6 +262,7 @@ void SearchIndex::realign(const Table *table, bool keepTexts)
         }
     } else {
         m_texts.clear();
+        m_partTexts.clear();
         m_unusedBytes = 0;
     }
     m_waiting.clear();
@@ -292,10 +314,10 @@ void SearchIndex::sync(const AppDefinition &definition, const RecordStore &store
 }
 
 void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
-                                  FieldPlan &plan)
+                                  const ValueFormatter &formatter, FieldPlan &plan, std::string &out)
 {
     if (plan.way == Way::format) {
-        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
         return;
     }
     if (record.values.keys() != plan.keys) {
@@ -310,9 +332,9 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
         return;
     if (plan.way == Way::storedText) {
         if (value.isText())
-            appendLowered(m_texts, value.textView());
+            appendLowered(out, value.textView());
         else
-            appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+            appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
         return;
     }
 
@@ -321,16 +343,17 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
     if (++texts.lookups == 512 && texts.misses > texts.lookups / 2) {
         plan.way = Way::format;
         texts = {};
-        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
         return;
     }
     const auto lookUp = [&](auto &hash, const auto &key) {
         auto it = hash.constFind(key);
         if (it == hash.cend()) {
             ++texts.misses;
-            it = hash.insert(key, loweredUtf8(formatFieldValue(definition, store, record, plan.key)));
+            it = hash.insert(ownCopy(key),
+                             loweredUtf8(formatFieldValue(definition, store, record, plan.key, formatter)));
         }
-        m_texts.append(it->constData(), size_t(it->size()));
+        out.append(it->constData(), size_t(it->size()));
     };
     switch (value.kind()) {
     case Value::Kind::Int:
@@ -339,21 +362,27 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
     case Value::Kind::Double:
         lookUp(texts.ofDouble, std::bit_cast<quint64>(value.toDouble()));
         break;
-    case Value::Kind::Text:
-        lookUp(texts.ofText, value.text());
+    case Value::Kind::Text: {
+        // Looked up without taking a reference on the text: pooled texts are shared by many
+        // records, and threads making texts together would all write its count.
+        const QStringView text = value.textView();
+        lookUp(texts.ofText, QString::fromRawData(text.data(), text.size()));
         break;
+    }
     default:
-        appendLowered(m_texts, formatFieldValue(definition, store, record, plan.key));
+        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
         break;
     }
 }
 
 void SearchIndex::appendText(const AppDefinition &definition, const RecordStore &store,
-                             const CollectionDefinition &collection, const Record &record)
+                             const CollectionDefinition &collection, const Record &record,
+                             const ValueFormatter &formatter, std::vector<FieldPlan> &fields,
+                             std::string &out) const
 {
     const auto appendTitle = [&] {
-        appendLowered(m_texts, recordTitle(definition, store, &record));
-        m_texts.push_back(char(separator));
+        appendLowered(out, recordTitle(definition, store, &record, formatter));
+        out.push_back(char(separator));
     };
     // The formatter reads the record's own collection; the plans are for this one.
     if (record.collection != collection.key) {
@@ -362,36 +391,137 @@ void SearchIndex::appendText(const AppDefinition &definition, const RecordStore 
         for (const FieldDefinition &f : collection.fields) {
             if (f.key == titleKey)
                 continue;
-            appendLowered(m_texts, formatFieldValue(definition, store, record, f.key));
-            m_texts.push_back(char(separator));
+            appendLowered(out, formatFieldValue(definition, store, record, f.key, formatter));
+            out.push_back(char(separator));
         }
         return;
     }
     if (!m_titleIsField)
         appendTitle();
-    for (FieldPlan &plan : m_fields) {
-        const size_t start = m_texts.size();
-        appendFieldText(definition, store, record, plan);
-        m_texts.push_back(char(separator));
+    for (FieldPlan &plan : fields) {
+        const size_t start = out.size();
+        appendFieldText(definition, store, record, formatter, plan, out);
+        out.push_back(char(separator));
         // The title is its field's text unless that is empty.
-        if (m_titleIsField && &plan == &m_fields.front() && m_texts.size() == start + 1)
+        if (m_titleIsField && &plan == &fields.front() && out.size() == start + 1)
             appendTitle();
     }
+}
+
+std::string_view SearchIndex::textOf(const Entry &e) const
+{
+    const std::string &texts = e.part < 0 ? m_texts : m_partTexts[size_t(e.part)];
+    return std::string_view(texts).substr(size_t(e.offset), size_t(e.length));
+}
+
+qsizetype SearchIndex::textBytes() const
+{
+    size_t bytes = m_texts.size();
+    for (const std::string &part : m_partTexts)
+        bytes += part.size();
+    return qsizetype(bytes);
 }
 
 void SearchIndex::compact()
 {
     std::string texts;
-    texts.reserve(m_texts.size() - size_t(m_unusedBytes));
+    texts.reserve(size_t(textBytes() - m_unusedBytes));
     for (Entry &e : m_entries) {
         if (!e.made())
             continue;
         const qsizetype at = qsizetype(texts.size());
-        texts.append(m_texts, size_t(e.offset), size_t(e.length));
+        texts.append(textOf(e));
         e.offset = at;
+        e.part = -1;
     }
     m_texts = std::move(texts);
+    m_partTexts.clear();
     m_unusedBytes = 0;
+}
+
+void SearchIndex::makeWaitingOnThreads(const AppDefinition &definition, const RecordStore &store,
+                                       const CollectionDefinition &collection, const Table &table)
+{
+    // The caller holds the GUI thread until every part is made, so nothing changes the store
+    // meanwhile and the other threads only read it. Each thread has its own field plans (their
+    // value caches grow) and its own text buffers; the parts are joined in order afterwards.
+    struct alignas(64) Part { // apart, so that threads filling neighbours share no cache line
+        std::string texts;
+        std::vector<qsizetype> lengths;
+        std::exception_ptr error;
+    };
+    const qsizetype first = m_nextWaiting;
+    const qsizetype count = qsizetype(m_waiting.size()) - first;
+    const qsizetype partCount = (count + recordsPerPart - 1) / recordsPerPart;
+    std::vector<Part> parts(static_cast<size_t>(partCount));
+    std::atomic<qsizetype> nextPart{0};
+    const QList<Record> &records = table.records();
+    const auto makeParts = [&](std::vector<FieldPlan> &fields, const ValueFormatter &formatter) {
+        for (qsizetype p = nextPart++; p < partCount; p = nextPart++) {
+            Part &part = parts[size_t(p)];
+            try {
+                const qsizetype end = std::min(count, (p + 1) * recordsPerPart);
+                part.lengths.reserve(size_t(end - p * recordsPerPart));
+                for (qsizetype k = p * recordsPerPart; k < end; ++k) {
+                    const size_t before = part.texts.size();
+                    appendText(definition, store, collection, records[m_waiting[size_t(first + k)]], formatter,
+                               fields, part.texts);
+                    part.lengths.push_back(qsizetype(part.texts.size() - before));
+                }
+                part.texts.shrink_to_fit(); // kept as it is: the copy is made here, not on the caller's thread
+            } catch (...) {
+                part.error = std::current_exception();
+            }
+        }
+    };
+
+    // Only threads free right now help: one busy with a save must not hold the keystroke.
+    const int wanted = int(std::min<qsizetype>(partCount - 1, QThread::idealThreadCount() - 1));
+    struct Helper {
+        std::vector<FieldPlan> fields;
+        ValueFormatter formatter;
+    };
+    const ValueFormatter formatter = formatterOf(definition, store);
+    std::vector<Helper> helpers;
+    helpers.reserve(size_t(std::max(wanted, 0)));
+    for (int h = 0; h < wanted; ++h) {
+        // Its own currency text too: every money text starts from a copy of it.
+        helpers.push_back(
+            {m_fields, {QString(formatter.currency.constData(), formatter.currency.size()), formatter.decimals}});
+    }
+    QSemaphore finished;
+    int started = 0;
+    for (Helper &helper : helpers) {
+        if (!QThreadPool::globalInstance()->tryStart([&makeParts, &finished, &helper] {
+                makeParts(helper.fields, helper.formatter);
+                finished.release();
+            }))
+            break;
+        ++started;
+    }
+    makeParts(m_fields, formatter);
+    finished.acquire(started);
+
+    for (const Part &part : parts) {
+        if (part.error)
+            std::rethrow_exception(part.error);
+    }
+    qsizetype k = first;
+    for (Part &part : parts) {
+        const int at = int(m_partTexts.size());
+        m_partTexts.push_back(std::move(part.texts));
+        qsizetype offset = 0;
+        for (qsizetype length : part.lengths) {
+            const qsizetype i = m_waiting[size_t(k++)];
+            Entry &e = m_entries[size_t(i)];
+            e.values = records[i].values;
+            e.part = at;
+            e.offset = offset;
+            e.length = length;
+            offset += length;
+        }
+    }
+    m_nextWaiting = k;
 }
 
 bool SearchIndex::build(const AppDefinition &definition, const RecordStore &store,
@@ -399,6 +529,9 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
 {
     sync(definition, store, collection);
     const Table *table = store.findTable(collection.key);
+    if (deadline.isForever() && qsizetype(m_waiting.size()) - m_nextWaiting >= threadsFrom)
+        makeWaitingOnThreads(definition, store, collection, *table);
+    const ValueFormatter formatter = formatterOf(definition, store);
     int sinceClock = 0;
     while (m_nextWaiting < qsizetype(m_waiting.size())) {
         const qsizetype i = m_waiting[m_nextWaiting];
@@ -406,12 +539,13 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
         Entry &e = m_entries[i];
         const size_t offset = m_texts.size();
         try {
-            appendText(definition, store, collection, record);
+            appendText(definition, store, collection, record, formatter, m_fields, m_texts);
         } catch (...) {
             m_texts.resize(offset);
             throw;
         }
         e.values = record.values;
+        e.part = -1;
         e.offset = qsizetype(offset);
         e.length = qsizetype(m_texts.size() - offset);
         ++m_nextWaiting;
@@ -425,7 +559,7 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
         return false;
     m_waiting.clear();
     m_nextWaiting = 0;
-    if (m_unusedBytes > qsizetype(m_texts.size() / 2))
+    if (m_unusedBytes > textBytes() / 2)
         compact();
     return true;
 }
@@ -435,6 +569,7 @@ void SearchIndex::clear()
     m_ids.clear();
     m_entries.clear();
     m_texts.clear();
+    m_partTexts.clear();
     m_unusedBytes = 0;
     m_waiting.clear();
     m_nextWaiting = 0;
@@ -481,8 +616,7 @@ QList<qsizetype> SearchIndex::shownPositions(const AppDefinition &definition, co
         appendUtf8(bytes, query);
         const QueryMatcher matcher(bytes);
         const auto found = [&](qsizetype i) {
-            const Entry &e = m_entries[i];
-            return matcher.foundIn(std::string_view(m_texts).substr(size_t(e.offset), size_t(e.length)));
+            return matcher.foundIn(textOf(m_entries[i]));
         };
         if (base) {
             matches.reserve(base->positions.size());

@@ -7,6 +7,7 @@
 // exactly the rows of shownRecordPositions.
 
 #include "screens/collection_pipeline.h"
+#include "text/value_formatter.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SearchIndex {
@@ -57,8 +59,9 @@ private:
     };
     struct Entry {
         Values values; // shares the stored record's values: unchanged while still shared
-        // Where its text is in m_texts: the title and field texts, each followed by the
-        // separator, lower-cased, as UTF-8.
+        // Where its text is, in m_texts or in m_partTexts[part]: the title and field texts,
+        // each followed by the separator, lower-cased, as UTF-8.
+        int part = -1;
         qsizetype offset = 0;
         qsizetype length = -1; // not made yet
         bool made() const { return length >= 0; }
@@ -79,9 +82,14 @@ private:
     Change changeSince(const std::vector<TableMark> &marks, quint64 generation) const;
     void realign(const Table *table, bool keepTexts);
     void appendText(const AppDefinition &definition, const RecordStore &store,
-                    const CollectionDefinition &collection, const Record &record);
-    void appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
-                         FieldPlan &plan);
+                    const CollectionDefinition &collection, const Record &record, const ValueFormatter &formatter,
+                    std::vector<FieldPlan> &fields, std::string &out) const;
+    static void appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                                const ValueFormatter &formatter, FieldPlan &plan, std::string &out);
+    void makeWaitingOnThreads(const AppDefinition &definition, const RecordStore &store,
+                              const CollectionDefinition &collection, const Table &table);
+    std::string_view textOf(const Entry &entry) const;
+    qsizetype textBytes() const;
     void compact();
 
     // What the entries were lined up with.
@@ -100,7 +108,9 @@ private:
 
     QStringList m_ids;            // in table order
     std::vector<Entry> m_entries; // in table order
-    std::string m_texts;          // every entry's text, one after another
+    std::string m_texts;          // entries' texts, one after another
+    // The texts made on several threads at once, each part's kept as it was made.
+    std::vector<std::string> m_partTexts;
     qsizetype m_unusedBytes = 0;  // of texts no entry has any more
     std::vector<qsizetype> m_waiting;
     qsizetype m_nextWaiting = 0;

@@ -66,10 +66,12 @@ const CollectionDefinition *findCollection(const AppDefinition &definition, QStr
     return nullptr;
 }
 
-QString titleAt(const AppDefinition &definition, const RecordStore &store, const Record *record, int depth);
+QString titleAt(const AppDefinition &definition, const RecordStore &store, const Record *record, int depth,
+                const ValueFormatter *given);
 
+// `given` is the caller's formatter; without one it is made only for a value that needs it.
 QString fieldTextAt(const AppDefinition &definition, const RecordStore &store, const Record &record,
-                    QStringView key, int depth)
+                    QStringView key, int depth, const ValueFormatter *given)
 {
     if (key == u"number")
         return textValue(record, key);
@@ -83,27 +85,31 @@ QString fieldTextAt(const AppDefinition &definition, const RecordStore &store, c
     if (!field || value.isNull() || text.isEmpty())
         return text;
 
+    std::optional<ValueFormatter> made;
+    const auto formatter = [&]() -> const ValueFormatter & {
+        return given ? *given : made.emplace(formatterOf(definition, store));
+    };
     const double n = numberValue(record, key);
     switch (field->type) {
     case FieldType::money:
-        return formatMoney(formatterOf(definition, store), n);
+        return formatMoney(formatter(), n);
     case FieldType::percent:
         if (!std::isfinite(n))
             return {};
-        return formatWholeOrTwo(formatterOf(definition, store), n) + QLatin1Char('%');
+        return formatWholeOrTwo(formatter(), n) + QLatin1Char('%');
     case FieldType::number:
         if (field->label.toLower().contains(QStringLiteral("year")) && n >= 1900 && n <= 2200)
             return QString::number(qint64(std::round(n)));
-        return formatWholeOrTwo(formatterOf(definition, store), n);
+        return formatWholeOrTwo(formatter(), n);
     case FieldType::date:
-        return formatDate(formatterOf(definition, store), dateValue(record, key));
+        return formatDate(formatter(), dateValue(record, key));
     case FieldType::choice:
         return translate(text);
     case FieldType::ref: {
         if (!field->refCollection || depth >= maxTitleDepth)
             return {};
         const Record *target = referencedRecord(store, *field->refCollection, Value(text));
-        return target ? titleAt(definition, store, target, depth + 1) : QString();
+        return target ? titleAt(definition, store, target, depth + 1, given) : QString();
     }
     case FieldType::toggle:
         return value.isBool() && value.toBool() ? translate(QStringLiteral("Yes")) : translate(QStringLiteral("No"));
@@ -116,7 +122,8 @@ QString fieldTextAt(const AppDefinition &definition, const RecordStore &store, c
     return text;
 }
 
-QString titleAt(const AppDefinition &definition, const RecordStore &store, const Record *record, int depth)
+QString titleAt(const AppDefinition &definition, const RecordStore &store, const Record *record, int depth,
+                const ValueFormatter *given)
 {
     if (!record)
         return {};
@@ -133,7 +140,7 @@ QString titleAt(const AppDefinition &definition, const RecordStore &store, const
         key = c->fields.front().key;
     else
         return untitled;
-    const QString t = fieldTextAt(definition, store, *record, key, depth);
+    const QString t = fieldTextAt(definition, store, *record, key, depth, given);
     return t.isEmpty() ? untitled : t;
 }
 } // namespace
@@ -213,7 +220,13 @@ QString formatDate(const ValueFormatter &, std::optional<QDate> date)
 QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
                          QStringView key)
 {
-    return fieldTextAt(definition, store, record, key, 0);
+    return fieldTextAt(definition, store, record, key, 0, nullptr);
+}
+
+QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                         QStringView key, const ValueFormatter &formatter)
+{
+    return fieldTextAt(definition, store, record, key, 0, &formatter);
 }
 
 QString formatFieldValue(const AppController &c, const Record &record, QStringView key)
@@ -223,7 +236,13 @@ QString formatFieldValue(const AppController &c, const Record &record, QStringVi
 
 QString recordTitle(const AppDefinition &definition, const RecordStore &store, const Record *record)
 {
-    return titleAt(definition, store, record, 0);
+    return titleAt(definition, store, record, 0, nullptr);
+}
+
+QString recordTitle(const AppDefinition &definition, const RecordStore &store, const Record *record,
+                    const ValueFormatter &formatter)
+{
+    return titleAt(definition, store, record, 0, &formatter);
 }
 
 QString recordTitle(const AppController &c, const Record *record)

@@ -27,9 +27,14 @@ QString formatDate(const ValueFormatter &formatter, std::optional<QDate> date);
 QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
                          QStringView key);
 QString formatFieldValue(const AppController &controller, const Record &record, QStringView key);
+// The same with the store's formatter made once by the caller, for many values in a row.
+QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
+                         QStringView key, const ValueFormatter &formatter);
 
 QString recordTitle(const AppDefinition &definition, const RecordStore &store, const Record *record);
 QString recordTitle(const AppController &controller, const Record *record);
+QString recordTitle(const AppDefinition &definition, const RecordStore &store, const Record *record,
+                    const ValueFormatter &formatter);
 
 QString formatComputedValue(const AppDefinition &definition, const RecordStore &store, const Value &value,
                             bool money);

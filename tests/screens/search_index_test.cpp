@@ -196,6 +196,34 @@ TEST(SearchIndex, ManyDistinctValuesAndSlicedBuilding)
     f.expectPipelineRows(u"stock"_s, u"changed between slices"_s);
 }
 
+TEST(SearchIndex, TextsMadeAtOnceOnSeveralThreads)
+{
+    // Typed before any slice ran: the waiting texts are made on several threads together,
+    // with repeated and distinct values, references and texts toLower changes.
+    Fixture f;
+    fillStock(f);
+    const QStringList names{u"Civic"_s, u"ÄRGER Straße"_s, u"İSTANBUL \U0001F600"_s, QString(), u"Gear box"_s};
+    for (int i = 0; i < 5000; ++i) {
+        Values values{{u"name"_s, u"%1 %2"_s.arg(names[i % names.size()]).arg(i % 7 ? i : i % 20)},
+                      {u"km"_s, i % 5 ? double(i) * 1.5 : 12000.0},
+                      {u"price"_s, i % 4 ? Value(i * 1000) : Value(u"abc"_s)},
+                      {u"rate"_s, 0.5 * (i % 9)},
+                      {u"fuel"_s, i % 3 ? u"Petrol"_s : u"Diesel"_s},
+                      {u"since"_s, u"2023-0%1-1%2"_s.arg(1 + i % 9).arg(i % 10)},
+                      {u"owner"_s, i % 2 ? u"p1"_s : u"p2"_s},
+                      {u"ok"_s, i % 2 == 0}};
+        f.put(u"stock"_s, u"t%1"_s.arg(i), std::move(values));
+        f.put(u"people"_s, u"q%1"_s.arg(i), {{u"name"_s, names[i % names.size()]}, {u"phone"_s, u"0300 %1"_s.arg(i)}});
+    }
+    f.expectPipelineRows(u"stock"_s, u"made at once"_s);
+    f.expectPipelineRows(u"people"_s, u"made at once"_s);
+
+    // Then with a currency setting, which every money text shows, and after an edit.
+    f.store.setSettings({{u"currency"_s, u"USD"_s}, {u"decimals"_s, 2}});
+    f.put(u"stock"_s, u"t17"_s, {{u"name"_s, u"Zebra"_s}, {u"price"_s, 77.25}});
+    f.expectPipelineRows(u"stock"_s, u"made at once after the settings changed"_s);
+}
+
 TEST(SearchIndex, NarrowsAndWidensWithTheTypedText)
 {
     Fixture f;
