@@ -371,6 +371,8 @@ XmlScanner::Token XmlScanner::startTag()
             return fail(m_error.isEmpty() ? "bad attribute value" : "bad reference");
         if (attribute.name == "xmlns" || attribute.name.startsWith("xmlns:")) {
             // Namespace declarations are not attributes; a prefix must be bound to a name.
+            if (attribute.name == "xmlns:")
+                return fail("bad namespace prefix"); // a prefix with no name
             if (attribute.name.size() > 6) {
                 if (attribute.length == 0 && attribute.raw.isEmpty())
                     return fail("empty namespace name");

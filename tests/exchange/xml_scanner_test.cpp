@@ -60,7 +60,7 @@ TEST(XmlScanner, MalformedDocumentsAreRefused)
         "<a x='1\"/>", "<a x=\"\x01\"/>",
         // namespaces
         "<p:a/>", "<a p:x=\"1\"/>", "<xmlns:a/>", "<a xmlns:p=\"\"/>", "<p:a xmlns:q=\"u\"/>",
-"<a><b xmlns:p=\"u\"/><p:c/></a>", "<:a/>", "<a:/>",
+"<a><b xmlns:p=\"u\"/><p:c/></a>", "<:a/>", "<a:/>", "<a xmlns:=\"u\"/>", "<a xmlns:\r=\"u\"/>",
         // character data
         "<a>]]></a>", "<a>\x01</a>", QByteArray("<a>\0</a>", 8), "<a>\xC3</a>", "<a>\xEF\xBF\xBF</a>", "<a>\xED\xA0\x80</a>",
         "<a>\xC0\xAF</a>", "<a>\xF8\x88\x80\x80\x80</a>",
