@@ -2,11 +2,17 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 
 #include <stdexcept>
 
 QString loadFontAsset(const QString &assetKey)
 {
+    // Each asset is registered once: a second registration of the same font makes a second
+    // font of that family, and a PDF then embeds both.
+    static QHash<QString, QString> registered;
+    if (const auto it = registered.constFind(assetKey); it != registered.cend())
+        return *it;
     QFile file(u':' + assetKey);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Font asset missing: " + assetKey.toStdString());
@@ -14,6 +20,7 @@ QString loadFontAsset(const QString &assetKey)
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty())
         throw std::runtime_error("Not a font: " + assetKey.toStdString());
+    registered.insert(assetKey, families.first());
     return families.first();
 }
 
