@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
 // Runs queued work, deferred deletions included, so replaced items are gone.
@@ -63,8 +64,13 @@ TEST_F(AppRootUi, LoadingViewThenHomeScreenForGood)
     view = showAppRoot(1280, 720);
     ASSERT_TRUE(root());
     EXPECT_TRUE(isShown(find(u"loadingView"_qs)));
-    EXPECT_EQ(find(u"homeScreen"_qs), nullptr);
-    EXPECT_EQ(find(u"headerBar"_qs), nullptr);
+    // The home screen may already be made, while the data is read, but it stays hidden.
+    EXPECT_FALSE(isShown(find(u"homeScreen"_qs)));
+    EXPECT_FALSE(isShown(find(u"headerBar"_qs)));
+    // Made once the loading view's first frame is drawn, so it is ready when the data is.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find(u"homeScreen"_qs) != nullptr; }, 5000));
+    EXPECT_TRUE(isShown(find(u"loadingView"_qs)));
+    EXPECT_FALSE(isShown(find(u"homeScreen"_qs)));
 
     finishLoading();
     EXPECT_EQ(find(u"loadingView"_qs), nullptr);

@@ -47,17 +47,49 @@ Pane {
         when: root.Overlay.overlay !== null
     }
 
-    // Once the home screen is shown it stays.
+    // The home screen is made, hidden, as soon as the loading view's first frame is on its
+    // way, so that making it overlaps the reading of the data; it is shown once the data is
+    // there, and stays.
+    property bool homeMade: App.loaded
     property bool homeShown: false
-    Component.onCompleted: if (App.loaded) homeShown = true
+    function showHomeWhenReady() {
+        if (App.loaded && homeLoader.status === Loader.Ready)
+            homeShown = true
+    }
     Connections {
         target: App
-        function onChanged() { if (App.loaded) root.homeShown = true }
+        function onChanged() {
+            if (!App.loaded)
+                return
+            root.homeMade = true
+            root.showHomeWhenReady()
+        }
+    }
+    // Emitted on this thread before each frame is synchronised; what is made next waits
+    // until the frame with the loading view has gone to the render thread.
+    Connections {
+        target: root.Window.window
+        enabled: !root.homeMade
+        function onAfterAnimating() { makeHomeTimer.start() }
+    }
+    Timer {
+        id: makeHomeTimer
+        interval: 0
+        onTriggered: root.homeMade = true
     }
 
     Loader {
+        id: homeLoader
         anchors.fill: parent
-        sourceComponent: root.homeShown ? homeScreen : loadingView
+        active: root.homeMade
+        visible: root.homeShown
+        sourceComponent: homeScreen
+        onLoaded: root.showHomeWhenReady()
+    }
+    Loader {
+        anchors.fill: parent
+        active: !root.homeShown
+        sourceComponent: loadingView
     }
 
     Component { id: loadingView; LoadingView {} }
