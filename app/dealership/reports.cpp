@@ -116,7 +116,7 @@ TableData profitPerCarReport(const RecordStore &store)
         QString carName;
         if (car) {
             const auto [carCost, source, commission, make, model, year] = carFields.of(*car);
-            c = number(carCost) + index.refurbCostOfCar(car->id);
+            c = number(carCost) + index.refurbCostOfCar(*car);
             QString spare, spareMake, spareModel;
             pr = (view(source, spare) == CarSource::consignment ? number(commission) : p - c) - f;
             carName =
