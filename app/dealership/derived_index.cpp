@@ -4,6 +4,7 @@
 #include "dealership/field_slots.h"
 #include "dealership/table_rows.h"
 #include "model/accessors.h"
+#include "model/packed_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -223,13 +224,17 @@ void DerivedIndex::build(Part &part, const PartSpec &spec)
         part.totals.assign(size_t(targetSize), 0.0);
     const QList<Record> &rows = rowsOf(part.source.table);
     part.refs.resize(size_t(rows.size()));
+    // Many references are resolved through the target's ids packed together.
+    std::optional<PackedIds> packed;
+    if (target && rows.size() * 2 >= targetSize)
+        packed.emplace(target->records());
     SourceReader reader(spec);
     // One pass in table order: each sum adds its records up as a plain scan does.
     for (qsizetype s = 0; s < rows.size(); ++s) {
         const std::optional<QStringView> id = reader.refOf(rows[s]);
         if (!id)
             continue;
-        const qsizetype t = target ? target->rowOf(*id) : -1;
+        const qsizetype t = packed ? packed->rowOf(*id) : target ? target->rowOf(*id) : -1;
         if (t < 0) {
             part.refs[size_t(s)].row = unresolved;
             continue;
