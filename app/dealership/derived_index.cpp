@@ -280,8 +280,12 @@ bool DerivedIndex::follow(Part &part, const PartSpec &spec)
         if (refs[size_t(s)].row >= 0)
             touched.push_back(refs[size_t(s)].row);
 
+    // A save that only rewrote target records (a car's price) leaves every reference as it was.
+    bool reshaped = !sourceChanges->isEmpty();
     SourceReader reader(spec);
     for (const TableChange &c : *targetChanges) {
+        if (c.kind != TableChange::replaced)
+            reshaped = true;
         if (c.kind == TableChange::appended) {
             if (!spec.lists) {
                 if (c.at != qsizetype(part.totals.size()))
@@ -339,19 +343,21 @@ bool DerivedIndex::follow(Part &part, const PartSpec &spec)
         refs[size_t(s)] = ref;
     }
 
+    part.source = sourceNow;
+    part.target = targetNow;
+    if (!reshaped)
+        return true;
     std::vector<char> isTouched(size_t(targetSize), 0);
     for (const qint32 t : touched)
         if (t >= 0 && t < targetSize)
             isTouched[size_t(t)] = 1;
     if (spec.lists)
         makeLists(part);
-    else
+    else if (!touched.empty())
         sumRows(part, spec, isTouched);
     part.unresolvedMade = false;
     part.unresolvedTotals.clear();
     part.unresolvedLists.clear();
-    part.source = sourceNow;
-    part.target = targetNow;
     if (spec.touched != Touched::none) {
         const QList<Record> &targetRows = rowsOf(target);
         for (qsizetype t = 0; t < targetSize; ++t)
