@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -28,49 +27,44 @@ Group &groupFor(QList<Group> &groups, QHash<QString, qsizetype> &index, const QS
     groups.append(Group{name});
     return groups.last();
 }
-
-// The rows in descending order of their keys (key and row at a time), rows of one key in
-// the order they came: a stable sort's order, with only the keys moved while sorting.
-QList<QList<Value>> sortedByKeyDescending(std::vector<std::pair<qint64, qsizetype>> keys, QList<QList<Value>> rows)
-{
-    std::sort(keys.begin(), keys.end(),
-              [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    QList<QList<Value>> out;
-    out.reserve(rows.size());
-    for (const auto &key : keys)
-        out.append(std::move(rows[key.second]));
-    return out;
-}
 } // namespace
 
 TableData stockAgingReport(const RecordStore &store)
 {
-    QList<QList<Value>> rows;
-    std::vector<std::pair<qint64, qsizetype>> days; // per row
+    struct Row {
+        qint64 days;
+        QList<Value> cells;
+    };
+    QList<Row> rows;
     for (const Record &car : recordsOf(store, CollectionKey::cars)) {
         if (!isCarOnHand(car, store))
             continue;
-        const qint64 d = daysInStock(car);
+        const qint64 days = daysInStock(car);
         const double totalCost = carTotalCost(car, store);
         const double asking = numberValue(car, CarField::asking);
-        days.emplace_back(d, rows.size());
-        rows.append(QList<Value>{textValue(car, CarField::title), textValue(car, CarField::reg), d, totalCost, asking,
-                                 asking - totalCost});
+        rows.append(Row{days,
+                     QList<Value>{textValue(car, CarField::title), textValue(car, CarField::reg), days, totalCost, asking,
+                      asking - totalCost}});
     }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.days > b.days; });
     TableData data;
     data.headers = {u"Car"_s, u"Registration"_s, u"Days in stock"_s, u"Total cost"_s, u"Asking"_s,
                     u"Expected profit"_s};
-    data.rows = sortedByKeyDescending(std::move(days), std::move(rows));
+    data.rows.reserve(rows.size());
+    for (Row &row : rows)
+        data.rows.append(std::move(row.cells));
     data.moneyColumns = {3, 4, 5};
     return data;
 }
 
 TableData profitPerCarReport(const RecordStore &store)
 {
+    struct Row {
+        qint64 day; // Julian day; undated deals count as year 0, below every dated one
+        QList<Value> cells;
+    };
     static const qint64 yearZero = QDate(-1, 1, 1).toJulianDay();
-    QList<QList<Value>> rows;
-    // Per row its Julian day; undated deals count as year 0, below every dated one.
-    std::vector<std::pair<qint64, qsizetype>> days;
+    QList<Row> rows;
     double price = 0, cost = 0, fee = 0, profit = 0;
     // isActiveDeal, referencedRecord, carTotalCost, dealProfit and carDisplayName, with
     // each field found by place: the report reads a dozen fields of every deal and its car.
@@ -110,7 +104,6 @@ TableData profitPerCarReport(const RecordStore &store)
     };
     const Value none;
     rows.reserve(recordsOf(store, CollectionKey::deals).size());
-    days.reserve(size_t(rows.capacity()));
     for (const Record &deal : recordsOf(store, CollectionKey::deals)) {
         const auto [status, dateField, carRef, priceField, feeField, numberField] = dealFields.of(deal);
         if (status && status->textView() == DealStatus::cancelled)
@@ -134,13 +127,16 @@ TableData profitPerCarReport(const RecordStore &store)
         cost += c;
         fee += f;
         profit += pr;
-        days.emplace_back(date ? date->toJulianDay() : yearZero, rows.size());
-        rows.append(QList<Value>{Value::fromOptionalDate(date), text(numberField), std::move(carName), p, c, f, pr});
+        rows.append(Row{date ? date->toJulianDay() : yearZero,
+                        QList<Value>{Value::fromOptionalDate(date), text(numberField), std::move(carName), p, c, f, pr}});
     }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.day > b.day; });
     TableData data;
     data.headers = {u"Date"_s, u"Deal"_s, u"Car"_s, u"Sale price"_s, u"Total cost"_s, u"Commission paid"_s,
                     u"Profit"_s};
-    data.rows = sortedByKeyDescending(std::move(days), std::move(rows));
+    data.rows.reserve(rows.size());
+    for (Row &row : rows)
+        data.rows.append(std::move(row.cells));
     data.totalsRow = QList<Value>{u"Total"_s, QString(), QString(), price, cost, fee, profit};
     data.moneyColumns = {3, 4, 5, 6};
     return data;
