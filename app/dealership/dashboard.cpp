@@ -75,11 +75,11 @@ CarFigure carFigure(const Record &car, DerivedIndex &index, QDate today)
 {
     CarFigure f;
     // isCarOnHand and carStatus with one lookup.
-    f.onHand = !index.activeDealRowsOfCar(car.id);
+    f.onHand = index.activeDealRowsOfCar(car).empty();
     if (!f.onHand || textValue(car, CarField::source) == CarSource::consignment)
         return f;
     f.valued = true;
-    f.value = numberValue(car, CarField::cost) + index.refurbCostOfCar(car.id);
+    f.value = numberValue(car, CarField::cost) + index.refurbCostOfCar(car);
     // daysInStock, with today read once.
     const std::optional<QDate> bought = dateValue(car, CarField::bought);
     f.slow = bought && bought->daysTo(today) > 60;
@@ -179,8 +179,8 @@ bool follow(DashboardFigures &f, const RecordStore &store, DerivedIndex &index)
         if (f.cars.table)
             if (const qsizetype at = rowOf(*f.cars.table, id); at >= 0)
                 cars.push_back(at);
-        if (const QList<qsizetype> *rows = index.activeDealRowsOfCar(id))
-            deals.insert(deals.end(), rows->begin(), rows->end());
+        const std::span<const qint32> rows = index.activeDealRowsOfCar(id);
+        deals.insert(deals.end(), rows.begin(), rows.end());
     }
     if (f.deals.table)
         for (const QString &id : derived->deals)

@@ -1,26 +1,76 @@
 #include "dealership/derived_index.h"
 
 #include "dealership/dealership_keys.h"
+#include "dealership/field_slots.h"
 #include "dealership/table_rows.h"
 #include "model/accessors.h"
+#include "model/packed_ids.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
-namespace {
-// The id a reference value names: only a text equals a record id.
-std::optional<QString> refId(const Record &record, QStringView field)
-{
-    const Value *v = record.values.find(field);
-    return v && v->isText() ? std::optional(v->text()) : std::nullopt;
-}
+struct DerivedIndex::PartSpec {
+    const QString &source; // the collection whose records hold the reference
+    const QString &target; // the collection it names
+    const QString &field;
+    const QString *amount; // summed per target row; nullptr counts the records
+    bool activeDealsOnly;  // cancelled deals are left out
+    bool lists;            // keeps the source rows per target row instead of a sum
+    Touched touched;       // what its changes are noted as
+};
 
-bool isCancelled(const Record &deal)
+namespace {
+using Spec = DerivedIndex::PartSpec;
+using Touched = DerivedIndex::Touched;
+
+// Only the keys' addresses are taken here, so the order of initialisation does not matter.
+const Spec dealCarsSpec{CollectionKey::deals, CollectionKey::cars, DealField::car, nullptr, true, true, Touched::car};
+const Spec dealCustomersSpec{CollectionKey::deals, CollectionKey::customers, DealField::customer, nullptr, true, false,
+                             Touched::none};
+// Costs and payments keep their money under the same key.
+const Spec costsSpec{CollectionKey::costs, CollectionKey::cars, CostField::car, &PaymentField::amount, false, false,
+                     Touched::car};
+const Spec paymentsSpec{CollectionKey::payments, CollectionKey::deals, PaymentField::deal, &PaymentField::amount,
+                        false, false, Touched::deal};
+
+// A part's fields of the source records, each found by place.
+class SourceReader {
+public:
+    explicit SourceReader(const Spec &spec)
+        : m_spec(spec), m_slots({spec.field, DealField::status, spec.amount ? *spec.amount : spec.field})
+    {
+    }
+    // The id the record's reference names, when the part counts the record: only a text
+    // equals a record id. Its weight is then read by weight().
+    std::optional<QStringView> refOf(const Record &record)
+    {
+        const auto &[ref, status, amount] = m_slots.of(record);
+        m_amount = amount;
+        if (m_spec.activeDealsOnly && status && status->isText() && status->textView() == DealStatus::cancelled)
+            return std::nullopt;
+        if (!ref || !ref->isText())
+            return std::nullopt;
+        return ref->textView();
+    }
+    double weight() const
+    {
+        if (!m_spec.amount)
+            return 1;
+        return m_amount ? numberOf(*m_amount) : 0.0;
+    }
+
+private:
+    const Spec &m_spec;
+    FieldSlots<3> m_slots;
+    const Value *m_amount = nullptr;
+};
+
+const QList<Record> &rowsOf(const Table *table)
 {
-    // Read in place: only a text can name the status.
-    const Value *v = deal.values.find(DealField::status);
-    return v && v->isText() && v->textView() == DealStatus::cancelled;
+    static const QList<Record> none;
+    return table ? table->records() : none;
 }
 } // namespace
 
@@ -74,10 +124,12 @@ constexpr qsizetype followedChanges = 32;
 // What the index remembers of its own changes for the figures kept across them.
 constexpr qsizetype keptIndexChanges = 512;
 
-// The changes of the part's table since it was last seen, when they can be followed.
+// The changes of a table since it was last seen, when they can be followed.
 template<class Stamp>
 std::optional<QList<TableChange>> followableChanges(const Stamp &stamp, const Stamp &now)
 {
+    if (stamp == now)
+        return QList<TableChange>();
     if (!stamp.table || stamp.table != now.table)
         return std::nullopt;
     std::optional<QList<TableChange>> changes = stamp.table->changesSince(stamp.generation);
@@ -85,19 +137,6 @@ std::optional<QList<TableChange>> followableChanges(const Stamp &stamp, const St
         return std::nullopt;
     return changes;
 }
-
-void shiftRowsAfter(QList<qsizetype> &rows, qsizetype at)
-{
-    for (qsizetype &r : rows)
-        if (r > at)
-            --r;
-}
-
-void insertRow(QList<qsizetype> &rows, qsizetype at)
-{
-    rows.insert(std::lower_bound(rows.begin(), rows.end(), at) - rows.begin(), at);
-}
-
 } // namespace
 
 void DerivedIndex::refresh(const RecordStore &store)
@@ -109,33 +148,18 @@ void DerivedIndex::refresh(const RecordStore &store)
         return;
     }
     m_generation = store.generation();
-    const TableStamp dealsNow = stampOf(CollectionKey::deals);
-    if (m_deals.built && m_deals.stamp != dealsNow) {
-        const auto changes = followableChanges(m_deals.stamp, dealsNow);
-        if (changes && followDeals(*dealsNow.table, *changes)) {
-            m_deals.stamp = dealsNow;
-        } else {
-            m_deals = DealsPart();
+    for (const auto &[part, spec] : {std::pair{&m_dealCars, &dealCarsSpec}, {&m_dealCustomers, &dealCustomersSpec},
+                                     {&m_costs, &costsSpec}, {&m_payments, &paymentsSpec}}) {
+        if (!part->built || follow(*part, *spec))
+            continue;
+        *part = Part();
+        if (spec->touched != Touched::none)
             forgetChanges();
-        }
     }
-    const auto follow = [&](SumPart &part, const QString &collection, QStringView refField, Touched kind) {
-        const TableStamp now = stampOf(collection);
-        if (!part.built || part.stamp == now)
-            return;
-        const auto changes = followableChanges(part.stamp, now);
-        if (changes && followSums(part, *now.table, *changes, refField, kind)) {
-            part.stamp = now;
-        } else {
-            part = SumPart();
-            forgetChanges();
-        }
-    };
-    follow(m_costs, CollectionKey::costs, CostField::car, Touched::car);
-    follow(m_payments, CollectionKey::payments, PaymentField::deal, Touched::deal);
     // Which cars are on hand follows the deals as well as the cars. Leads are matched on a
     // screen of their own, so this part is simply built again when it is next asked for.
-    if (m_leadMatchBuilt && (m_leadDealsStamp != dealsNow || m_leadCarsStamp != stampOf(CollectionKey::cars))) {
+    if (m_leadMatchBuilt
+        && (m_leadDealsStamp != stampOf(CollectionKey::deals) || m_leadCarsStamp != stampOf(CollectionKey::cars))) {
         m_leadMatchBuilt = false;
         m_leadMatch = LeadMatchIndex();
     }
@@ -143,9 +167,10 @@ void DerivedIndex::refresh(const RecordStore &store)
 
 void DerivedIndex::clear()
 {
-    m_deals = DealsPart();
-    m_costs = SumPart();
-    m_payments = SumPart();
+    m_dealCars = Part();
+    m_dealCustomers = Part();
+    m_costs = Part();
+    m_payments = Part();
     m_leadMatchBuilt = false;
     m_leadMatch = LeadMatchIndex();
     forgetChanges();
@@ -187,153 +212,310 @@ std::optional<DerivedChanges> DerivedIndex::changesSince(quint64 version) const
     return out;
 }
 
-void DerivedIndex::buildSums(SumPart &part, const QString &collection, QStringView refField)
+void DerivedIndex::build(Part &part, const PartSpec &spec)
 {
-    part = SumPart();
+    part = Part();
     part.built = true;
-    part.stamp = stampOf(collection);
-    const Table *table = part.stamp.table;
-    if (!table)
-        return;
-    part.refAt.reserve(size_t(table->size()));
-    // Sized once: growing it step by step moves every group several times.
-    part.groups.reserve(table->size());
-    qsizetype row = 0;
-    for (const Record &r : *table) {
-        std::optional<QString> ref = refId(r, refField);
-        if (ref) {
-            SumPart::Group &g = part.groups[*ref];
-            // Costs and payments keep their money under the same key.
-            g.total += numberValue(r, PaymentField::amount);
-            g.rows.append(row);
-        }
-        part.refAt.push_back(std::move(ref));
-        ++row;
-    }
-}
-
-bool DerivedIndex::followSums(SumPart &part, const Table &table, const QList<TableChange> &changes,
-                              QStringView refField, Touched kind)
-{
-    QSet<QString> touched;
-    const auto detach = [&](qsizetype at) {
-        std::optional<QString> &ref = part.refAt[size_t(at)];
-        if (!ref)
-            return;
-        const auto it = part.groups.find(*ref);
-        if (it != part.groups.end())
-            it->rows.removeOne(at);
-        touched.insert(*ref);
-        ref.reset();
-    };
-    const auto dirty = replayTableChanges(part.refAt, changes, [&](qsizetype at) {
-        detach(at);
-        for (SumPart::Group &g : part.groups)
-            shiftRowsAfter(g.rows, at);
-    });
-    if (!dirty || qsizetype(part.refAt.size()) != table.size())
-        return false;
-    const QList<Record> &rows = table.records();
-    for (const qsizetype at : *dirty) {
-        detach(at);
-        std::optional<QString> ref = refId(rows[at], refField);
-        if (ref) {
-            insertRow(part.groups[*ref].rows, at);
-            touched.insert(*ref);
-        }
-        part.refAt[size_t(at)] = std::move(ref);
-    }
-    // Each touched sum is made again over its records in table order, as a build makes it.
-    for (const QString &id : std::as_const(touched)) {
-        const auto it = part.groups.find(id);
-        if (it == part.groups.end())
+    part.source = stampOf(spec.source);
+    part.target = stampOf(spec.target);
+    const Table *target = part.target.table;
+    const qsizetype targetSize = target ? target->size() : 0;
+    if (!spec.lists)
+        part.totals.assign(size_t(targetSize), 0.0);
+    const QList<Record> &rows = rowsOf(part.source.table);
+    part.refs.resize(size_t(rows.size()));
+    // Many references are resolved through the target's ids packed together.
+    std::optional<PackedIds> packed;
+    if (target && rows.size() * 2 >= targetSize)
+        packed.emplace(target->records());
+    SourceReader reader(spec);
+    // One pass in table order: each sum adds its records up as a plain scan does.
+    for (qsizetype s = 0; s < rows.size(); ++s) {
+        const std::optional<QStringView> id = reader.refOf(rows[s]);
+        if (!id)
             continue;
-        if (it->rows.isEmpty()) {
-            part.groups.erase(it);
-        } else {
-            double total = 0;
-            for (const qsizetype at : std::as_const(it->rows))
-                total += numberValue(rows[at], PaymentField::amount);
-            it->total = total;
+        const qsizetype t = packed ? packed->rowOf(*id) : target ? target->rowOf(*id) : -1;
+        if (t < 0) {
+            part.refs[size_t(s)].row = unresolved;
+            continue;
         }
-        note(kind, id);
+        part.refs[size_t(s)].row = qint32(t);
+        if (!spec.lists)
+            part.totals[size_t(t)] += reader.weight();
     }
-    return true;
+    if (spec.lists)
+        makeLists(part);
 }
 
-void DerivedIndex::buildDeals()
+// Follows the changes of both tables since the part last saw them: references of removed
+// and rewritten source rows are taken away, references follow the target rows as they move
+// up, a removed target row leaves its references unresolved and an added one takes up the
+// unresolved references to its id, and the rewritten source rows are resolved again. The
+// sums of the target rows touched are made again in table order.
+bool DerivedIndex::follow(Part &part, const PartSpec &spec)
 {
-    m_deals = DealsPart();
-    m_deals.built = true;
-    m_deals.stamp = stampOf(CollectionKey::deals);
-    const Table *table = m_deals.stamp.table;
-    if (!table)
-        return;
-    m_deals.refsAt.reserve(size_t(table->size()));
-    m_deals.activeByCar.reserve(table->size());
-    m_deals.activeByCustomer.reserve(table->size());
-    qsizetype row = 0;
-    for (const Record &deal : *table) {
-        DealRefs refs;
-        if (!isCancelled(deal)) {
-            refs = {refId(deal, DealField::car), refId(deal, DealField::customer)};
-            if (refs.car)
-                m_deals.activeByCar[*refs.car].append(row);
-            if (refs.customer)
-                ++m_deals.activeByCustomer[*refs.customer];
-        }
-        m_deals.refsAt.push_back(std::move(refs));
-        ++row;
-    }
-}
+    const TableStamp sourceNow = stampOf(spec.source), targetNow = stampOf(spec.target);
+    if (part.source == sourceNow && part.target == targetNow)
+        return true;
+    const auto sourceChanges = followableChanges(part.source, sourceNow);
+    const auto targetChanges = followableChanges(part.target, targetNow);
+    if (!sourceChanges || !targetChanges)
+        return false;
+    const Table *target = targetNow.table;
+    const qsizetype targetSize = target ? target->size() : 0;
+    const QList<Record> &sourceRows = rowsOf(sourceNow.table);
+    std::vector<Ref> &refs = part.refs;
 
-bool DerivedIndex::followDeals(const Table &table, const QList<TableChange> &changes)
-{
-    DealsPart &part = m_deals;
-    QSet<QString> touched;
-    const auto detach = [&](qsizetype at) {
-        DealRefs &refs = part.refsAt[size_t(at)];
-        if (refs.car) {
-            const auto it = part.activeByCar.find(*refs.car);
-            if (it != part.activeByCar.end()) {
-                it->removeOne(at);
-                if (it->isEmpty())
-                    part.activeByCar.erase(it);
+    // Target rows whose sum or list changes, numbered as the target table was when last
+    // seen until its changes are replayed below; and ids no row has that changed.
+    std::vector<qint32> touched;
+    QStringList touchedIds;
+    const auto dirty = replayTableChanges(refs, *sourceChanges, [&](qsizetype s) {
+        if (refs[size_t(s)].row >= 0)
+            touched.push_back(refs[size_t(s)].row);
+    });
+    if (!dirty || qsizetype(refs.size()) != sourceRows.size())
+        return false;
+    for (const qsizetype s : *dirty)
+        if (refs[size_t(s)].row >= 0)
+            touched.push_back(refs[size_t(s)].row);
+
+    // A save that only rewrote target records (a car's price) leaves every reference as it was.
+    bool reshaped = !sourceChanges->isEmpty();
+    SourceReader reader(spec);
+    for (const TableChange &c : *targetChanges) {
+        if (c.kind != TableChange::replaced)
+            reshaped = true;
+        if (c.kind == TableChange::appended) {
+            if (!spec.lists) {
+                if (c.at != qsizetype(part.totals.size()))
+                    return false;
+                part.totals.push_back(0);
             }
-            touched.insert(*refs.car);
+            // A source row untouched since keeps its record, so its reference is read there.
+            for (size_t s = 0; s < refs.size(); ++s) {
+                if (refs[s].row != unresolved)
+                    continue;
+                const std::optional<QStringView> id = reader.refOf(sourceRows[qsizetype(s)]);
+                if (id && *id == c.id) {
+                    refs[s].row = qint32(c.at);
+                    touched.push_back(qint32(c.at));
+                }
+            }
+        } else if (c.kind == TableChange::removed) {
+            if (!spec.lists) {
+                if (c.at < 0 || c.at >= qsizetype(part.totals.size()))
+                    return false;
+                part.totals.erase(part.totals.begin() + c.at);
+            }
+            bool named = false;
+            for (Ref &r : refs) {
+                if (r.row == c.at) {
+                    r.row = unresolved;
+                    named = true;
+                } else if (r.row > c.at) {
+                    --r.row;
+                }
+            }
+            for (qint32 &t : touched) {
+                if (t == c.at)
+                    t = noRef;
+                else if (t > c.at)
+                    --t;
+            }
+            if (named)
+                touchedIds.append(c.id);
         }
-        if (refs.customer) {
-            const auto it = part.activeByCustomer.find(*refs.customer);
-            if (it != part.activeByCustomer.end() && --*it == 0)
-                part.activeByCustomer.erase(it);
-        }
-        refs = DealRefs();
-    };
-    const auto dirty = replayTableChanges(part.refsAt, changes, [&](qsizetype at) {
-        detach(at);
-        for (QList<qsizetype> &rows : part.activeByCar)
-            shiftRowsAfter(rows, at);
-    });
-    if (!dirty || qsizetype(part.refsAt.size()) != table.size())
-        return false;
-    const QList<Record> &rows = table.records();
-    for (const qsizetype at : *dirty) {
-        detach(at);
-        const Record &deal = rows[at];
-        if (isCancelled(deal))
-            continue;
-        DealRefs refs{refId(deal, DealField::car), refId(deal, DealField::customer)};
-        if (refs.car) {
-            insertRow(part.activeByCar[*refs.car], at);
-            touched.insert(*refs.car);
-        }
-        if (refs.customer)
-            ++part.activeByCustomer[*refs.customer];
-        part.refsAt[size_t(at)] = std::move(refs);
     }
-    for (const QString &id : std::as_const(touched))
-        note(Touched::car, id);
+    if (!spec.lists && qsizetype(part.totals.size()) != targetSize)
+        return false;
+
+    for (const qsizetype s : *dirty) {
+        Ref ref;
+        if (const std::optional<QStringView> id = reader.refOf(sourceRows[s])) {
+            const qsizetype t = target ? target->rowOf(*id) : -1;
+            ref.row = t >= 0 ? qint32(t) : unresolved;
+            if (t >= 0)
+                touched.push_back(qint32(t));
+            else
+                touchedIds.append(id->toString());
+        }
+        refs[size_t(s)] = ref;
+    }
+
+    part.source = sourceNow;
+    part.target = targetNow;
+    if (!reshaped)
+        return true;
+    std::vector<char> isTouched(size_t(targetSize), 0);
+    for (const qint32 t : touched)
+        if (t >= 0 && t < targetSize)
+            isTouched[size_t(t)] = 1;
+    if (spec.lists)
+        makeLists(part);
+    else if (!touched.empty())
+        sumRows(part, spec, isTouched);
+    part.unresolvedMade = false;
+    part.unresolvedTotals.clear();
+    part.unresolvedLists.clear();
+    if (spec.touched != Touched::none) {
+        const QList<Record> &targetRows = rowsOf(target);
+        for (qsizetype t = 0; t < targetSize; ++t)
+            if (isTouched[size_t(t)])
+                note(spec.touched, targetRows[t].id);
+        for (const QString &id : std::as_const(touchedIds))
+            note(spec.touched, id);
+    }
     return true;
+}
+
+void DerivedIndex::sumRows(Part &part, const PartSpec &spec, const std::vector<char> &only)
+{
+    for (size_t t = 0; t < only.size(); ++t)
+        if (only[t])
+            part.totals[t] = 0;
+    const QList<Record> &rows = rowsOf(part.source.table);
+    SourceReader reader(spec);
+    for (size_t s = 0; s < part.refs.size(); ++s) {
+        const qint32 t = part.refs[s].row;
+        if (t < 0 || !only[size_t(t)])
+            continue;
+        reader.refOf(rows[qsizetype(s)]);
+        part.totals[size_t(t)] += reader.weight();
+    }
+}
+
+void DerivedIndex::makeLists(Part &part)
+{
+    // Counted per target row, then placed in table order.
+    const size_t targetSize = part.target.table ? size_t(part.target.table->size()) : 0;
+    std::vector<qint32> &start = part.listStart;
+    start.assign(targetSize + 1, 0);
+    for (const Ref &r : part.refs)
+        if (r.row >= 0)
+            ++start[size_t(r.row) + 1];
+    for (size_t t = 1; t <= targetSize; ++t)
+        start[t] += start[t - 1];
+    part.list.resize(size_t(start[targetSize]));
+    for (size_t s = 0; s < part.refs.size(); ++s)
+        if (const qint32 t = part.refs[s].row; t >= 0)
+            part.list[size_t(start[size_t(t)]++)] = qint32(s);
+    // Each start moved to the end of its row's run, which is the start of the next one.
+    for (size_t t = targetSize; t > 0; --t)
+        start[t] = start[t - 1];
+    start[0] = 0;
+}
+
+void DerivedIndex::makeUnresolved(Part &part, const PartSpec &spec)
+{
+    part.unresolvedMade = true;
+    const QList<Record> &rows = rowsOf(part.source.table);
+    SourceReader reader(spec);
+    for (size_t s = 0; s < part.refs.size(); ++s) {
+        if (part.refs[s].row != unresolved)
+            continue;
+        const std::optional<QStringView> id = reader.refOf(rows[qsizetype(s)]);
+        if (!id)
+            continue;
+        if (spec.lists)
+            part.unresolvedLists[id->toString()].push_back(qint32(s));
+        else
+            part.unresolvedTotals[id->toString()] += reader.weight();
+    }
+}
+
+DerivedIndex::Part &DerivedIndex::part(Part &p, const PartSpec &spec)
+{
+    if (!p.built)
+        build(p, spec);
+    return p;
+}
+
+qsizetype DerivedIndex::targetRowOf(const Part &part, const Record &record) const
+{
+    const Table *table = part.target.table;
+    if (!table)
+        return -1;
+    // A record of the table is found by its place, any other by its id.
+    const QList<Record> &rows = table->records();
+    const std::less_equal<const Record *> atOrAfter;
+    if (!rows.isEmpty() && atOrAfter(rows.constData(), &record) && !atOrAfter(rows.constData() + rows.size(), &record))
+        return &record - rows.constData();
+    return table->rowOf(record.id);
+}
+
+double DerivedIndex::totalOf(Part &p, const PartSpec &spec, const Record &record)
+{
+    Part &ready = part(p, spec);
+    if (const qsizetype row = targetRowOf(ready, record); row >= 0)
+        return ready.totals[size_t(row)];
+    if (!ready.unresolvedMade)
+        makeUnresolved(ready, spec);
+    return ready.unresolvedTotals.value(record.id, 0.0);
+}
+
+std::span<const qint32> DerivedIndex::listOf(Part &ready, const PartSpec &spec, qsizetype row, const QString &id)
+{
+    if (row >= 0) {
+        const qint32 from = ready.listStart[size_t(row)];
+        return std::span<const qint32>(ready.list).subspan(size_t(from), size_t(ready.listStart[size_t(row) + 1] - from));
+    }
+    if (!ready.unresolvedMade)
+        makeUnresolved(ready, spec);
+    const auto it = ready.unresolvedLists.constFind(id);
+    return it == ready.unresolvedLists.cend() ? std::span<const qint32>() : std::span<const qint32>(*it);
+}
+
+QList<const Record *> DerivedIndex::dealRecords(std::span<const qint32> rows) const
+{
+    QList<const Record *> out;
+    const QList<Record> &deals = rowsOf(m_dealCars.source.table);
+    for (const qint32 at : rows)
+        out.append(&deals[at]);
+    return out;
+}
+
+std::span<const qint32> DerivedIndex::activeDealRowsOfCar(const Record &car)
+{
+    Part &ready = part(m_dealCars, dealCarsSpec);
+    return listOf(ready, dealCarsSpec, targetRowOf(ready, car), car.id);
+}
+
+std::span<const qint32> DerivedIndex::activeDealRowsOfCar(const QString &carId)
+{
+    Part &ready = part(m_dealCars, dealCarsSpec);
+    return listOf(ready, dealCarsSpec, ready.target.table ? ready.target.table->rowOf(carId) : -1, carId);
+}
+
+const Record *DerivedIndex::firstActiveDealOfCar(const Record &car)
+{
+    const std::span<const qint32> rows = activeDealRowsOfCar(car);
+    return rows.empty() ? nullptr : &rowsOf(m_dealCars.source.table)[rows.front()];
+}
+
+QList<const Record *> DerivedIndex::activeDealsOfCar(const Record &car)
+{
+    return dealRecords(activeDealRowsOfCar(car));
+}
+
+QList<const Record *> DerivedIndex::activeDealsOfCar(const QString &carId)
+{
+    return dealRecords(activeDealRowsOfCar(carId));
+}
+
+double DerivedIndex::refurbCostOfCar(const Record &car)
+{
+    return totalOf(m_costs, costsSpec, car);
+}
+
+double DerivedIndex::receivedOfDeal(const Record &deal)
+{
+    return totalOf(m_payments, paymentsSpec, deal);
+}
+
+qint64 DerivedIndex::activeDealCountOfCustomer(const Record &customer)
+{
+    return qint64(totalOf(m_dealCustomers, dealCustomersSpec, customer));
 }
 
 void DerivedIndex::buildLeadMatch()
@@ -347,7 +529,7 @@ void DerivedIndex::buildLeadMatch()
         return;
     LeadMatchIndex &ix = m_leadMatch;
     for (const Record &car : *cars) {
-        if (activeDealRowsOfCar(car.id))
+        if (!activeDealRowsOfCar(car).empty())
             continue; // booked or sold
         LeadMatchCar c;
         c.makeLower = textValue(car, CarField::make).toLower();
@@ -367,68 +549,6 @@ void DerivedIndex::buildLeadMatch()
         }
         ix.cars.push_back(std::move(c));
     }
-}
-
-DerivedIndex::SumPart &DerivedIndex::payments()
-{
-    if (!m_payments.built)
-        buildSums(m_payments, CollectionKey::payments, PaymentField::deal);
-    return m_payments;
-}
-
-DerivedIndex::SumPart &DerivedIndex::costs()
-{
-    if (!m_costs.built)
-        buildSums(m_costs, CollectionKey::costs, CostField::car);
-    return m_costs;
-}
-
-DerivedIndex::DealsPart &DerivedIndex::deals()
-{
-    if (!m_deals.built)
-        buildDeals();
-    return m_deals;
-}
-
-const QList<qsizetype> *DerivedIndex::activeDealRowsOfCar(const QString &carId)
-{
-    const DealsPart &part = deals();
-    const auto it = part.activeByCar.constFind(carId);
-    return it == part.activeByCar.cend() ? nullptr : &*it;
-}
-
-const Record *DerivedIndex::firstActiveDealOfCar(const QString &carId)
-{
-    const QList<qsizetype> *rows = activeDealRowsOfCar(carId);
-    return rows && !rows->isEmpty() ? &m_deals.stamp.table->records()[rows->first()] : nullptr;
-}
-
-QList<const Record *> DerivedIndex::activeDealsOfCar(const QString &carId)
-{
-    QList<const Record *> out;
-    if (const QList<qsizetype> *rows = activeDealRowsOfCar(carId))
-        for (const qsizetype at : *rows)
-            out.append(&m_deals.stamp.table->records()[at]);
-    return out;
-}
-
-double DerivedIndex::refurbCostOfCar(const QString &carId)
-{
-    const SumPart &part = costs();
-    const auto it = part.groups.constFind(carId);
-    return it == part.groups.cend() ? 0.0 : it->total;
-}
-
-double DerivedIndex::receivedOfDeal(const QString &dealId)
-{
-    const SumPart &part = payments();
-    const auto it = part.groups.constFind(dealId);
-    return it == part.groups.cend() ? 0.0 : it->total;
-}
-
-qint64 DerivedIndex::activeDealCountOfCustomer(const QString &customerId)
-{
-    return deals().activeByCustomer.value(customerId, 0);
 }
 
 const LeadMatchIndex &DerivedIndex::leadMatch()

@@ -2,11 +2,14 @@
 
 // Lookups behind the dealership's derived values. Screens ask for a status or a balance
 // per row, so instead of scanning every deal for every car, each store gets one set of
-// maps built in a single pass per collection. A part is built on the first question
-// and then follows the few records a save changes (the table's change log), falling back
-// to a build when many changed or the store was reset. Sums are made again over the
-// records of the one key they belong to, in table order, so every result equals the one
-// of a plain scan.
+// lookups built in a single pass per collection. A reference (a cost's car, a deal's car
+// or customer, a payment's deal) is resolved once to the row of the record it names, and
+// the sums and lists are kept per row of that table, so a question about a record of the
+// table is answered by its place without hashing its id. A part is built on the first
+// question and then follows the few records a save changes in both tables (their change
+// logs), falling back to a build when many changed or the store was reset. Sums are made
+// again over the records of the one row they belong to, in table order, so every result
+// equals the one of a plain scan.
 
 #include "model/record.h"
 #include "model/record_store.h"
@@ -17,6 +20,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // An on-hand car as lead matching needs it.
@@ -47,14 +51,19 @@ public:
     // changes; callers do not keep it across changes.
     static DerivedIndex &of(const RecordStore &store);
 
-    // Active deals whose "car" is the id, as rows of the deals table in table order;
-    // nullptr when none.
-    const QList<qsizetype> *activeDealRowsOfCar(const QString &carId);
-    const Record *firstActiveDealOfCar(const QString &carId);
+    // Each question about a record takes either a record of its table, found by its place,
+    // or any record or id, found by the id; an id no record has is answered as well (the
+    // records that name it).
+
+    // Active deals whose "car" is the car's id, as rows of the deals table in table order.
+    std::span<const qint32> activeDealRowsOfCar(const Record &car);
+    std::span<const qint32> activeDealRowsOfCar(const QString &carId);
+    const Record *firstActiveDealOfCar(const Record &car);
+    QList<const Record *> activeDealsOfCar(const Record &car);
     QList<const Record *> activeDealsOfCar(const QString &carId);
-    double refurbCostOfCar(const QString &carId);
-    double receivedOfDeal(const QString &dealId);
-    qint64 activeDealCountOfCustomer(const QString &customerId);
+    double refurbCostOfCar(const Record &car);
+    double receivedOfDeal(const Record &deal);
+    qint64 activeDealCountOfCustomer(const Record &customer);
     const LeadMatchIndex &leadMatch();
 
     // For figures kept across changes: a mark of the index's present state, and the cars
@@ -62,6 +71,11 @@ public:
     // was built again), and the caller makes its figures afresh.
     quint64 version() const { return m_version; }
     std::optional<DerivedChanges> changesSince(quint64 version) const;
+
+    // Which reference field of which records a part resolves, what it keeps per row of the
+    // table referenced, and which of the changes above its changes make.
+    enum class Touched { car, deal, none };
+    struct PartSpec;
 
 private:
     // A table as a part of the index last saw it.
@@ -72,30 +86,26 @@ private:
     };
     TableStamp stampOf(const QString &collection) const;
 
-    // Sums of the amounts of one table's records per the id they reference (payments per
-    // deal, costs per car).
-    struct SumPart {
-        struct Group {
-            double total = 0;
-            QList<qsizetype> rows; // in table order
-        };
+    // The reference of each row of the source table: the row of the target table its id
+    // names, noRef (no text, or a record the part does not count) or unresolved (an id no
+    // target row has).
+    static constexpr qint32 noRef = -1;
+    static constexpr qint32 unresolved = -2;
+    struct Ref {
+        qint32 row = noRef;
+    };
+    struct Part {
         bool built = false;
-        TableStamp stamp;
-        std::vector<std::optional<QString>> refAt; // per row of the table
-        QHash<QString, Group> groups;
+        TableStamp source, target;
+        std::vector<Ref> refs;               // per source row
+        std::vector<double> totals;          // sums: per target row
+        std::vector<qint32> listStart, list; // lists: the source rows of target row t are
+                                             // list[listStart[t] .. listStart[t + 1]]
+        // The same for the ids no target row has, made when first asked.
+        bool unresolvedMade = false;
+        QHash<QString, double> unresolvedTotals;
+        QHash<QString, std::vector<qint32>> unresolvedLists;
     };
-    struct DealRefs { // of an active deal; none of a cancelled one
-        std::optional<QString> car, customer;
-    };
-    struct DealsPart {
-        bool built = false;
-        TableStamp stamp;
-        std::vector<DealRefs> refsAt; // per row of the deals table
-        QHash<QString, QList<qsizetype>> activeByCar;
-        QHash<QString, qint64> activeByCustomer;
-    };
-    enum class Touched { car, deal };
-
     DerivedIndex() = default;
     void bind(const RecordStore &store);
     void refresh(const RecordStore &store);
@@ -103,15 +113,17 @@ private:
     void forgetChanges();
     void note(Touched kind, const QString &id);
 
-    void buildSums(SumPart &part, const QString &collection, QStringView refField);
-    bool followSums(SumPart &part, const Table &table, const QList<TableChange> &changes, QStringView refField,
-                    Touched kind);
-    void buildDeals();
-    bool followDeals(const Table &table, const QList<TableChange> &changes);
+    void build(Part &part, const PartSpec &spec);
+    bool follow(Part &part, const PartSpec &spec);
+    void sumRows(Part &part, const PartSpec &spec, const std::vector<char> &only);
+    void makeLists(Part &part);
+    void makeUnresolved(Part &part, const PartSpec &spec);
+    Part &part(Part &p, const PartSpec &spec);
+    qsizetype targetRowOf(const Part &part, const Record &record) const;
+    double totalOf(Part &part, const PartSpec &spec, const Record &record);
+    std::span<const qint32> listOf(Part &part, const PartSpec &spec, qsizetype row, const QString &id);
+    QList<const Record *> dealRecords(std::span<const qint32> rows) const;
     void buildLeadMatch();
-    SumPart &payments();
-    SumPart &costs();
-    DealsPart &deals();
 
     const RecordStore *m_store = nullptr;
     quint64 m_uid = 0;
@@ -119,9 +131,10 @@ private:
     quint64 m_resets = 0;
     quint64 m_lastUse = 0;
 
-    DealsPart m_deals;
-    SumPart m_costs;
-    SumPart m_payments;
+    Part m_dealCars;      // active deals per car: lists
+    Part m_dealCustomers; // active deals per customer: counts
+    Part m_costs;         // costs per car: sums
+    Part m_payments;      // payments per deal: sums
 
     bool m_leadMatchBuilt = false;
     TableStamp m_leadCarsStamp, m_leadDealsStamp;

@@ -16,14 +16,14 @@ bool isActiveDeal(const Record &deal)
 QList<Record> activeDealsOfCar(const Record &car, const RecordStore &store)
 {
     QList<Record> out;
-    for (const Record *deal : DerivedIndex::of(store).activeDealsOfCar(car.id))
+    for (const Record *deal : DerivedIndex::of(store).activeDealsOfCar(car))
         out.append(*deal);
     return out;
 }
 
 std::optional<Record> activeDealOfCar(const Record &car, const RecordStore &store)
 {
-    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car.id);
+    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car);
     if (!deal)
         return std::nullopt;
     return *deal;
@@ -31,7 +31,7 @@ std::optional<Record> activeDealOfCar(const Record &car, const RecordStore &stor
 
 QString carStatus(const Record &car, const RecordStore &store)
 {
-    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car.id);
+    const Record *deal = DerivedIndex::of(store).firstActiveDealOfCar(car);
     if (!deal)
         return textValue(car, CarField::source) == CarSource::consignment ? CarState::onConsignment : CarState::inStock;
     return textValue(*deal, DealField::status) == DealStatus::delivered ? CarState::sold : CarState::booked;
@@ -39,7 +39,7 @@ QString carStatus(const Record &car, const RecordStore &store)
 
 bool isCarOnHand(const Record &car, const RecordStore &store)
 {
-    return !DerivedIndex::of(store).activeDealRowsOfCar(car.id);
+    return DerivedIndex::of(store).activeDealRowsOfCar(car).empty();
 }
 
 double sumOfAmounts(const QList<Record> &records)
@@ -53,7 +53,7 @@ double sumOfAmounts(const QList<Record> &records)
 
 double carRefurbCost(const Record &car, const RecordStore &store)
 {
-    return DerivedIndex::of(store).refurbCostOfCar(car.id);
+    return DerivedIndex::of(store).refurbCostOfCar(car);
 }
 
 double carTotalCost(const Record &car, const RecordStore &store)
@@ -63,7 +63,7 @@ double carTotalCost(const Record &car, const RecordStore &store)
 
 double dealReceived(const Record &deal, const RecordStore &store)
 {
-    return DerivedIndex::of(store).receivedOfDeal(deal.id);
+    return DerivedIndex::of(store).receivedOfDeal(deal);
 }
 
 double dealBalance(const Record &deal, const RecordStore &store)

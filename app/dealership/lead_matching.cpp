@@ -82,5 +82,5 @@ QString matchingCarsInStock(const Record &lead, const RecordStore &store)
 
 qint64 carsBoughtColumn(const Record &customer, const RecordStore &store)
 {
-    return DerivedIndex::of(store).activeDealCountOfCustomer(customer.id);
+    return DerivedIndex::of(store).activeDealCountOfCustomer(customer);
 }

@@ -109,14 +109,15 @@ TableData profitPerCarReport(const RecordStore &store)
         if (status && status->textView() == DealStatus::cancelled)
             continue;
         const std::optional<QDate> date = toDateOnly(dateField ? *dateField : none);
-        const Record *car = cars && carRef && !carRef->isNull() ? cars->find(carRef->textForm()) : nullptr;
+        QString spareRef;
+        const Record *car = cars && carRef && !carRef->isNull() ? cars->find(view(carRef, spareRef)) : nullptr;
         const double p = number(priceField);
         const double f = number(feeField);
         double c = 0, pr = 0;
         QString carName;
         if (car) {
             const auto [carCost, source, commission, make, model, year] = carFields.of(*car);
-            c = number(carCost) + index.refurbCostOfCar(car->id);
+            c = number(carCost) + index.refurbCostOfCar(*car);
             QString spare, spareMake, spareModel;
             pr = (view(source, spare) == CarSource::consignment ? number(commission) : p - c) - f;
             carName =

@@ -14,8 +14,7 @@
 // The row of the record with the id in the table, or -1.
 inline qsizetype rowOf(const Table &table, const QString &id)
 {
-    const Record *r = table.find(id);
-    return r ? qsizetype(r - table.records().constData()) : -1;
+    return table.rowOf(id);
 }
 
 // Replays the kinds of the changes on the per-row state: an appended row gets a fresh

@@ -26,12 +26,14 @@ struct TableChange {
 // The records of one collection: insertion order, O(1) lookup by id.
 class Table {
 public:
-    const Record *find(const QString &id) const
+    const Record *find(QStringView id) const
     {
         const qsizetype at = m_index.find(m_rows, id);
         return at < 0 ? nullptr : &m_rows[at];
     }
-    bool contains(const QString &id) const { return m_index.find(m_rows, id) >= 0; }
+    // The row of the record with the id, or -1.
+    qsizetype rowOf(QStringView id) const { return m_index.find(m_rows, id); }
+    bool contains(QStringView id) const { return m_index.find(m_rows, id) >= 0; }
     const QList<Record> &records() const { return m_rows; }
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }

@@ -167,6 +167,77 @@ TEST_F(DerivedFollow, EveryChangeGivesWhatABuildGives)
     }
 }
 
+// Several changes to both sides of a reference before the next question: cars removed
+// from the middle (the rows after them move up) and added again, records pointing at ids
+// no record has yet. What follows them equals a build, and is still followed.
+TEST_F(DerivedFollow, ChangesToBothTablesBeforeTheNextQuestion)
+{
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } batches[] = {
+        {"the first car removed, a cost for a later car", [&] {
+             remove(CollectionKey::cars, u"c1"_s);
+             put(CollectionKey::costs, u"k8"_s, {{CostField::car, u"c3"_s}, {CostField::amount, 0.6}});
+             edit(CollectionKey::payments, u"p4"_s, PaymentField::deal, u"d3"_s);
+         }},
+        {"it comes back last, a middle deal and a cost go", [&] {
+             put(CollectionKey::cars, u"c1"_s, {{CarField::make, u"Honda"_s}, {CarField::cost, 7.7}});
+             remove(CollectionKey::costs, u"k3"_s);
+             remove(CollectionKey::deals, u"d2"_s);
+         }},
+        {"a deal and a cost for a car not there yet, then the car, then another car goes", [&] {
+             put(CollectionKey::deals, u"d9"_s, {{DealField::car, u"c9"_s}, {DealField::customer, u"cu3"_s}});
+             put(CollectionKey::costs, u"k9"_s, {{CostField::car, u"c9"_s}, {CostField::amount, 0.9}});
+             put(CollectionKey::cars, u"c9"_s, {{CarField::make, u"Kia"_s}, {CarField::cost, 9.9}});
+             put(CollectionKey::customers, u"cu3"_s);
+             remove(CollectionKey::cars, u"c2"_s);
+         }},
+        {"payments before their deal, a deal cancelled and its car removed", [&] {
+             put(CollectionKey::payments, u"q1"_s, {{PaymentField::deal, u"d7"_s}, {PaymentField::amount, 0.4}});
+             put(CollectionKey::deals, u"d7"_s, {{DealField::car, u"c3"_s}, {DealField::price, 10.0}});
+             edit(CollectionKey::deals, u"d1"_s, DealField::status, DealStatus::cancelled);
+             remove(CollectionKey::cars, u"c3"_s);
+             remove(CollectionKey::deals, u"d1"_s);
+         }},
+        {"every car removed and one added", [&] {
+             for (const QString &id : {u"c4"_s, u"c1"_s, u"c9"_s})
+                 remove(CollectionKey::cars, id);
+             put(CollectionKey::cars, u"c3"_s, {{CarField::cost, 3.0}});
+         }},
+    };
+    // Asked by id, also for records not (or no longer) there: what names them counts.
+    const auto byId = [](const RecordStore &s) {
+        QStringList out;
+        for (const QString &id : {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c9"_s}) {
+            const Record car(CollectionKey::cars, id);
+            out << QString::number(carRefurbCost(car, s), 'g', 17) << ids(activeDealsOfCar(car, s)).join(u',');
+        }
+        for (const QString &id : {u"d1"_s, u"d2"_s, u"d3"_s, u"d7"_s, u"d9"_s})
+            out << QString::number(dealReceived(Record(CollectionKey::deals, id), s), 'g', 17);
+        for (const QString &id : {u"cu1"_s, u"cu2"_s, u"cu3"_s})
+            out << QString::number(carsBoughtColumn(Record(CollectionKey::customers, id), s));
+        return out;
+    };
+    const auto rebuiltById = [&] {
+        RecordStore copy;
+        for (const QString &key : store.tableKeys())
+            for (const Record &r : recordsOf(store, key))
+                copy.putRecord(r);
+        return byId(copy);
+    };
+    ASSERT_EQ(derivedOf(store), rebuiltOf(store));
+    for (const auto &b : batches) {
+        const quint64 version = DerivedIndex::of(store).version();
+        b.change();
+        const Derived after = derivedOf(store);
+        EXPECT_TRUE(DerivedIndex::of(store).changesSince(version)) << b.what << ": followed, not built again";
+        EXPECT_EQ(after, rebuiltOf(store)) << b.what;
+        EXPECT_EQ(byId(store), rebuiltById()) << b.what;
+        derivedOf(store);
+    }
+}
+
 // A sum is made again in table order, never by taking the old amount away: the same
 // amounts in another order may give another number, as a plain scan gives it.
 TEST_F(DerivedFollow, SumsKeepTableOrder)
