@@ -67,17 +67,18 @@ void appendLowered(std::string &out, QStringView piece)
 {
     const char16_t *s = piece.utf16();
     const qsizetype n = piece.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] >= 0x80) {
-            appendUtf8(out, piece.toString().toLower());
-            return;
-        }
-    }
     const size_t at = out.size();
     out.resize(at + size_t(n));
     char *d = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = char(s[i] >= u'A' && s[i] <= u'Z' ? s[i] + 32 : s[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80) {
+            out.resize(at);
+            appendUtf8(out, piece.toString().toLower());
+            return;
+        }
+        d[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
 }
 
 // A hash key that outlives the text it was looked up with.
@@ -338,6 +339,8 @@ SearchIndex::Maker SearchIndex::makerOf(const AppDefinition *definition, const R
     maker.formatter = {QString(formatter.currency.constData(), formatter.currency.size()), formatter.decimals};
     appendLowered(maker.currency, formatter.currency);
     maker.fields = fields;
+    for (FieldPlan &plan : *fields)
+        plan.recent = {};
     return maker;
 }
 
@@ -400,6 +403,7 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
     if (mayLearn && ++texts.lookups == 512 && texts.misses > texts.lookups / 2) {
         plan.way = plan.translated ? Way::format : Way::plain;
         texts = {};
+        plan.recent = {};
         return appendFieldText(maker, plan, record, out);
     }
     bool found = true;
@@ -431,10 +435,21 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
         lookUp(texts.ofDouble, std::bit_cast<quint64>(value.toDouble()));
         break;
     case Value::Kind::Text: {
+        const QStringView text = value.textView();
+        FieldPlan::Recent &recent = plan.recent[(quintptr(text.data()) >> 4) % plan.recent.size()];
+        if (recent.data == text.data() && recent.size == text.size()) {
+            out.append(recent.text);
+            break;
+        }
         // Looked up without taking a reference on the text: pooled texts are shared by many
         // records, and threads making texts together would all write its count.
-        const QStringView text = value.textView();
+        const size_t before = out.size();
         lookUp(texts.ofText, QString::fromRawData(text.data(), text.size()));
+        if (found) {
+            recent.data = text.data();
+            recent.size = text.size();
+            recent.text.assign(out, before);
+        }
         break;
     }
     default:

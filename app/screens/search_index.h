@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,15 @@ private:
         const FieldKeys *keys = nullptr;
         qsizetype at = -1;
         ValueTexts texts;
+        // The last texts found for stored texts, by where their characters are: records share
+        // pooled texts, so most are found without hashing. Only while those texts surely live:
+        // forgotten whenever a Maker takes the plan.
+        struct Recent {
+            const QChar *data = nullptr;
+            qsizetype size = -1;
+            std::string text;
+        };
+        std::array<Recent, 4> recent;
     };
     // What one thread reads to make texts. Without a store it runs beside the GUI thread
     // and leaves waiting what needs the store, the definition or the language.

@@ -16,7 +16,7 @@ constexpr int maxTitleDepth = 4;
 
 bool isWhole(double n)
 {
-    return std::fmod(n, 1.0) == 0.0;
+    return std::isfinite(n) && std::trunc(n) == n; // as fmod(n, 1) == 0, without its cost
 }
 
 // The digits of |value| rounded to `decimals` places, an exact half away from zero, as
