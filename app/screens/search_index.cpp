@@ -333,6 +333,7 @@ SearchIndex::Maker SearchIndex::makerOf(const AppDefinition *definition, const R
     maker.definition = store ? definition : nullptr;
     maker.store = store;
     maker.collection = store ? &collection : nullptr;
+    maker.table = store ? store->findTable(collection.key) : nullptr;
     maker.collectionKey = collection.key;
     maker.titleIsField = m_titleIsField;
     // Its own currency text: threads taking references on one text would all write its count.
@@ -344,10 +345,12 @@ SearchIndex::Maker SearchIndex::makerOf(const AppDefinition *definition, const R
     return maker;
 }
 
-bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &record, std::string &out)
+bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record *record, const Values &values,
+                                  std::string &out)
 {
+    // With the store there is the record too.
     const auto formatted = [&] {
-        appendLowered(out, formatFieldValue(*maker.definition, *maker.store, record, plan.key, maker.formatter));
+        appendLowered(out, formatFieldValue(*maker.definition, *maker.store, *record, plan.key, maker.formatter));
     };
     if (plan.way == Way::format) {
         if (!maker.store)
@@ -355,14 +358,14 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
         formatted();
         return true;
     }
-    if (record.values.keys() != plan.keys) {
-        plan.keys = record.values.keys();
+    if (values.keys() != plan.keys) {
+        plan.keys = values.keys();
         plan.at = plan.keys->indexOf(plan.key);
     }
     // Nothing stored shows as nothing, whatever the type.
     if (plan.at < 0)
         return true;
-    const Value &value = record.values.valueAt(plan.at);
+    const Value &value = values.valueAt(plan.at);
     if (value.isNull())
         return true;
     const auto appendPlain = [&](std::string &to) {
@@ -404,7 +407,7 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
         plan.way = plan.translated ? Way::format : Way::plain;
         texts = {};
         plan.recent = {};
-        return appendFieldText(maker, plan, record, out);
+        return appendFieldText(maker, plan, record, values, out);
     }
     bool found = true;
     const auto lookUp = [&](auto &hash, const auto &key) {
@@ -417,7 +420,7 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
             ++texts.misses;
             std::string text;
             if (plan.translated)
-                appendLowered(text, formatFieldValue(*maker.definition, *maker.store, record, plan.key, maker.formatter));
+                appendLowered(text, formatFieldValue(*maker.definition, *maker.store, *record, plan.key, maker.formatter));
             else
                 appendPlain(text);
             it = hash.insert(ownCopy(key), QByteArray(text.data(), qsizetype(text.size())));
@@ -465,7 +468,7 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record &r
     return found;
 }
 
-bool SearchIndex::appendText(Maker &maker, const Record &record, std::string &out)
+bool SearchIndex::appendText(Maker &maker, const Record *record, const Values &values, std::string &out)
 {
     const size_t start = out.size();
     const auto leave = [&] {
@@ -475,19 +478,20 @@ bool SearchIndex::appendText(Maker &maker, const Record &record, std::string &ou
     const auto appendTitle = [&] {
         if (!maker.store)
             return false;
-        appendLowered(out, recordTitle(*maker.definition, *maker.store, &record, maker.formatter));
+        appendLowered(out, recordTitle(*maker.definition, *maker.store, record, maker.formatter));
         out.push_back(char(separator));
         return true;
     };
-    // The formatter reads the record's own collection; the plans are for this one.
-    if (record.collection != maker.collectionKey) {
+    // The formatter reads the record's own collection; the plans are for this one. (Jobs
+    // leave such records out.)
+    if (record && record->collection != maker.collectionKey) {
         if (!appendTitle())
             return leave();
         const QStringView titleKey = titleKeyOf(*maker.collection);
         for (const FieldDefinition &f : maker.collection->fields) {
             if (f.key == titleKey)
                 continue;
-            appendLowered(out, formatFieldValue(*maker.definition, *maker.store, record, f.key, maker.formatter));
+            appendLowered(out, formatFieldValue(*maker.definition, *maker.store, *record, f.key, maker.formatter));
             out.push_back(char(separator));
         }
         return true;
@@ -497,7 +501,7 @@ bool SearchIndex::appendText(Maker &maker, const Record &record, std::string &ou
     std::vector<FieldPlan> &fields = *maker.fields;
     for (FieldPlan &plan : fields) {
         const size_t fieldStart = out.size();
-        if (!appendFieldText(maker, plan, record, out))
+        if (!appendFieldText(maker, plan, record, values, out))
             return leave();
         out.push_back(char(separator));
         // The title is its field's text unless that is empty.
@@ -568,12 +572,14 @@ struct SearchIndex::Job {
     struct alignas(64) Part { // apart, so that threads filling neighbours share no cache line
         std::string texts;
         std::vector<qsizetype> lengths; // -1: left waiting
-        std::vector<Values> values;     // of the records made, for their entries
         bool failed = false;
     };
 
-    QList<Record> records; // the table when it began; let go when every part is settled
+    // The records' values when it began, shared with theirs: a change of the table then
+    // copies nothing, and nothing here changes while threads read it.
     std::vector<qsizetype> positions;
+    std::vector<Values> values;
+    std::vector<qsizetype> leftOut; // records of another collection, for the GUI thread
     qsizetype partCount = 0;
     std::vector<Part> parts;
     std::atomic<qsizetype> nextPart{0};
@@ -588,11 +594,8 @@ struct SearchIndex::Job {
         for (qsizetype p = nextPart++; p < partCount; p = nextPart++) {
             if (maker && !stopped.load(std::memory_order_relaxed))
                 make(*maker, parts[size_t(p)], p);
-            if (settled.fetch_add(1, std::memory_order_acq_rel) + 1 == partCount) {
-                // Shared with the table until then: a change of it would copy every record.
-                records = QList<Record>();
+            if (settled.fetch_add(1, std::memory_order_acq_rel) + 1 == partCount)
                 settled.notify_all();
-            }
         }
     }
 
@@ -602,21 +605,16 @@ struct SearchIndex::Job {
             const qsizetype begin = p * recordsPerPart;
             const qsizetype end = std::min(qsizetype(positions.size()), begin + recordsPerPart);
             part.lengths.reserve(size_t(end - begin));
-            part.values.reserve(size_t(end - begin));
             // Made in the thread's own buffer, which stops growing after its first part, then
             // kept in one of the exact size.
             std::string &texts = maker.scratch;
             texts.clear();
             for (qsizetype k = begin; k < end; ++k) {
-                const Record &record = records.at(positions[size_t(k)]); // never detaches
+                // A thread with the store runs while the GUI thread waits: the table is as it was.
+                const Record *record = maker.table ? &maker.table->records().at(positions[size_t(k)]) : nullptr;
                 const size_t before = texts.size();
-                if (appendText(maker, record, texts)) {
-                    part.lengths.push_back(qsizetype(texts.size() - before));
-                    part.values.push_back(record.values);
-                } else {
-                    part.lengths.push_back(-1);
-                    part.values.emplace_back();
-                }
+                const bool made = appendText(maker, record, values[size_t(k)], texts);
+                part.lengths.push_back(made ? qsizetype(texts.size() - before) : -1);
             }
             part.texts.assign(texts);
         } catch (...) {
@@ -643,8 +641,20 @@ SearchIndex::~SearchIndex()
 void SearchIndex::startJob(const Table &table)
 {
     auto job = std::make_shared<Job>();
-    job->records = table.records();
-    job->positions.assign(m_waiting.begin() + m_nextWaiting, m_waiting.end());
+    const QList<Record> &records = table.records();
+    const qsizetype count = qsizetype(m_waiting.size()) - m_nextWaiting;
+    job->positions.reserve(size_t(count));
+    job->values.reserve(size_t(count));
+    for (qsizetype k = m_nextWaiting; k < qsizetype(m_waiting.size()); ++k) {
+        const qsizetype i = m_waiting[size_t(k)];
+        const Record &record = records.at(i);
+        if (record.collection != m_collectionKey) {
+            job->leftOut.push_back(i);
+            continue;
+        }
+        job->positions.push_back(i);
+        job->values.push_back(record.values);
+    }
     job->partCount = (qsizetype(job->positions.size()) + recordsPerPart - 1) / recordsPerPart;
     job->parts.resize(size_t(job->partCount));
     m_job = std::move(job);
@@ -682,7 +692,7 @@ void SearchIndex::finishJob(const AppDefinition *definition, const RecordStore *
         job->settled.wait(s, std::memory_order_acquire);
 
     // The texts go into the entries; what was not made waits again.
-    std::vector<qsizetype> waiting;
+    std::vector<qsizetype> waiting = std::move(job->leftOut);
     for (qsizetype p = 0; p < job->partCount; ++p) {
         Job::Part &part = job->parts[size_t(p)];
         const qsizetype begin = p * recordsPerPart;
@@ -699,7 +709,7 @@ void SearchIndex::finishJob(const AppDefinition *definition, const RecordStore *
                 continue;
             }
             Entry &e = m_entries[size_t(i)];
-            e.values = std::move(part.values[j]);
+            e.values = std::move(job->values[size_t(k)]);
             e.part = at;
             e.offset = offset;
             e.length = length;
@@ -760,7 +770,7 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
         Entry &e = m_entries[i];
         const size_t offset = m_texts.size();
         try {
-            [[maybe_unused]] const bool made = appendText(maker, record, m_texts);
+            [[maybe_unused]] const bool made = appendText(maker, &record, record.values, m_texts);
             Q_ASSERT(made); // with the store nothing is left
         } catch (...) {
             m_texts.resize(offset);

@@ -36,8 +36,8 @@ public:
     // While texts are made in the background, a deadline only takes in what they made.
     bool build(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
                QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-    // Syncs, then starts making the waiting texts on a pool thread, from a copy of the table,
-    // when many wait and they show nothing but the records' own values. True when they are
+    // Syncs, then starts making the waiting texts on a pool thread, from the records' values
+    // as they are now, when many wait and they show nothing but those values. True when they are
     // being made so (the caller then needs no slices); what a thread cannot show without
     // the store or the language is left waiting for build.
     bool makeInBackground(const AppDefinition &definition, const RecordStore &store,
@@ -91,6 +91,7 @@ private:
         const AppDefinition *definition = nullptr;
         const RecordStore *store = nullptr;
         const CollectionDefinition *collection = nullptr;
+        const Table *table = nullptr; // the collection's, with the store
         QString collectionKey;
         bool titleIsField = false;
         ValueFormatter formatter;
@@ -126,8 +127,10 @@ private:
     void realign(const Table *table, bool keepTexts);
     Maker makerOf(const AppDefinition *definition, const RecordStore *store, const CollectionDefinition &collection,
                   const ValueFormatter &formatter, std::vector<FieldPlan> *fields) const;
-    static bool appendText(Maker &maker, const Record &record, std::string &out);
-    static bool appendFieldText(Maker &maker, FieldPlan &plan, const Record &record, std::string &out);
+    // The record may be null without the store; its values are read from `values`.
+    static bool appendText(Maker &maker, const Record *record, const Values &values, std::string &out);
+    static bool appendFieldText(Maker &maker, FieldPlan &plan, const Record *record, const Values &values,
+                                std::string &out);
     void learnChoices(const AppDefinition &definition, const RecordStore &store, const CollectionDefinition &collection,
                       const ValueFormatter &formatter);
     void startJob(const Table &table);
