@@ -10,7 +10,10 @@ and with an empty one.
 
     python3 bench/cold.py                 # 5 runs of everything
     python3 bench/cold.py --runs 9 --percents 100 --no-startup
+    python3 bench/cold.py --cores 0,1 --percents 100 --no-startup --no-store-bench
     python3 bench/cold.py --json results.json
+
+--cores runs every cold case, ours and Python's, on the given cores only (taskset -c).
 
 Fresh processes, warm page cache: the documents were just written, as after any use of
 the program. Needs the build (./test or scripts/build) and, for start-up, Xvfb and
@@ -38,6 +41,7 @@ CASES = [
     ("save-with-list", ["save", "list"]),
     ("search", ["search"]),
     ("search-after-change", ["search", "change"]),
+    ("search-at-once", ["search", "at-once"]),
 ]
 
 # tarnwell_bench cases that once ran after others had warmed the heap; each gets its
@@ -91,7 +95,7 @@ def generate(coldbench, work, percents):
     return shapes
 
 
-def cold_runs(coldbench, work, percents, runs):
+def cold_runs(coldbench, work, percents, runs, pinned):
     results = {p: {name: [] for name, _ in CASES + [("python", None)]} for p in percents}
     for n in range(runs):
         for p in percents:
@@ -99,8 +103,9 @@ def cold_runs(coldbench, work, percents, runs):
             scratch = os.path.join(work, f"scratch-{p}")
             for name, args in CASES:
                 folder = root if name == "load" else scratch
-                results[p][name].append(run_json([coldbench, args[0], folder] + args[1:]))
-            results[p]["python"].append(run_json([sys.executable, os.path.join(HERE, "python_load.py"), root]))
+                results[p][name].append(run_json(pinned + [coldbench, args[0], folder] + args[1:]))
+            results[p]["python"].append(
+                run_json(pinned + [sys.executable, os.path.join(HERE, "python_load.py"), root]))
         print(f"  run {n + 1} of {runs} done", file=sys.stderr)
     return results
 
@@ -147,6 +152,10 @@ def report_cold(percents, shapes, results):
          [fmt(m(p, "search-after-change", "pause_longest_block_ms")) for p in percents], "<= 16"),
         ("  later keystrokes, median", [fmt(m(p, "search-after-change", "later_median_ms")) for p in percents], "<= 5"),
         ("  later keystrokes, slowest", [fmt(m(p, "search-after-change", "later_max_ms")) for p in percents], "<= 5"),
+        ("first keystroke typed at once", [fmt(m(p, "search-at-once", "first_ms")) for p in percents], "<= 16"),
+        ("  opening the list", [fmt(m(p, "search-at-once", "open_ms")) for p in percents], ""),
+        ("  later keystrokes, median", [fmt(m(p, "search-at-once", "later_median_ms")) for p in percents], "<= 5"),
+        ("  later keystrokes, slowest", [fmt(m(p, "search-at-once", "later_max_ms")) for p in percents], "<= 5"),
     ])
 
 
@@ -268,8 +277,14 @@ def main():
     parser.add_argument("--work", help="folder for the generated data (default: a temporary one, removed)")
     parser.add_argument("--no-startup", action="store_true", help="skip the start-up benchmark")
     parser.add_argument("--no-store-bench", action="store_true", help="skip the tarnwell_bench store cases")
+    parser.add_argument("--cores", help="run the cold cases and Python's on these cores only (taskset -c), e.g. 0,1")
     parser.add_argument("--json", help="also write every raw result to this file")
     args = parser.parse_args()
+    pinned = []
+    if args.cores:
+        if not shutil.which("taskset"):
+            sys.exit("--cores needs taskset (util-linux)")
+        pinned = ["taskset", "-c", args.cores]
 
     percents = [int(p) for p in args.percents.split(",")]
     coldbench = os.path.join(args.build, "bin", "tarnwell_coldbench")
@@ -284,13 +299,14 @@ def main():
     try:
         print(f"Generating the folders in {work} ...", file=sys.stderr)
         shapes = generate(coldbench, work, percents)
-        results = cold_runs(coldbench, work, percents, args.runs)
+        results = cold_runs(coldbench, work, percents, args.runs, pinned)
         startup = None
         if not args.no_startup:
             full = max(percents)
             startup = startup_runs(desk, work, os.path.join(work, f"folder-{full}"), args.runs)
 
-        print(f"\nCold benchmarks, {args.runs} fresh processes per case")
+        on = f", on cores {args.cores}" if args.cores else ""
+        print(f"\nCold benchmarks, {args.runs} fresh processes per case{on}")
         report_cold(percents, shapes, results)
         if startup:
             report_startup(startup)

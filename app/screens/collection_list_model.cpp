@@ -391,7 +391,15 @@ void CollectionListModel::rebuild(Rebuild kind)
 
 void CollectionListModel::startIndexing()
 {
-    if (collection() && !m_indexTimer.isActive())
+    const CollectionDefinition *c = collection();
+    if (!c)
+        return;
+    // A pool thread makes the texts while the GUI thread shows the list; else slices of it do.
+    bool background = false;
+    guarded("Preparing the search", [this, c, &background] {
+        background = m_searchIndex.makeInBackground(*m_controller->definition, *m_controller->store, *c);
+    });
+    if (!background && !m_indexTimer.isActive())
         m_indexTimer.start();
 }
 
@@ -403,7 +411,8 @@ void CollectionListModel::indexSlice()
         more = c && !m_searchIndex.build(*m_controller->definition, *m_controller->store, *c,
                                          QDeadlineTimer(indexSliceMs));
     });
-    if (more)
+    // Texts made in the background are taken in by the next keystroke.
+    if (more && !m_searchIndex.isMakingInBackground())
         m_indexTimer.start();
 }
 

@@ -3,7 +3,6 @@
 #include "model/accessors.h"
 #include "text/value_formatter.h"
 
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -68,17 +67,18 @@ void appendLowered(std::string &out, QStringView piece)
 {
     const char16_t *s = piece.utf16();
     const qsizetype n = piece.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] >= 0x80) {
-            appendUtf8(out, piece.toString().toLower());
-            return;
-        }
-    }
     const size_t at = out.size();
     out.resize(at + size_t(n));
     char *d = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = char(s[i] >= u'A' && s[i] <= u'Z' ? s[i] + 32 : s[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80) {
+            out.resize(at);
+            appendUtf8(out, piece.toString().toLower());
+            return;
+        }
+        d[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
 }
 
 // A hash key that outlives the text it was looked up with.
@@ -165,8 +165,18 @@ void SearchIndex::plan(const AppDefinition &definition, const CollectionDefiniti
         plan.key = key;
         // formatFieldValue gives a field named "number" its stored text whatever its type.
         const FieldDefinition *field = key == u"number" ? nullptr : fieldDefinitionOf(collection, key);
-        if (field)
-            plan.way = isTextLike(field->type) ? Way::storedText : Way::perValue;
+        if (!field)
+            return plan;
+        if (isTextLike(field->type)) {
+            plan.way = Way::storedText;
+        } else if (PlainFieldFormat::handles(field->type)) {
+            plan.plain.emplace(*field);
+            // A date is read from its text: each distinct one is read once.
+            plan.way = field->type == FieldType::date ? Way::perValue : Way::plain;
+        } else if (field->type == FieldType::choice || field->type == FieldType::toggle) {
+            plan.way = Way::perValue;
+            plan.translated = true;
+        }
         return plan;
     };
     for (const FieldDefinition &f : collection.fields) {
@@ -282,6 +292,8 @@ void SearchIndex::sync(const AppDefinition &definition, const RecordStore &store
                              && m_collectionKey == collection.key;
     if (sameSubject && m_generation == store.generation())
         return;
+    // What the threads made so far is taken in while the entries are still lined up with it.
+    finishJob(nullptr, nullptr, nullptr);
 
     std::vector<TableMark> marks;
     for (const QString &key : store.tableKeys()) {
@@ -313,49 +325,112 @@ void SearchIndex::sync(const AppDefinition &definition, const RecordStore &store
     m_synced = true;
 }
 
-void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordStore &store, const Record &record,
-                                  const ValueFormatter &formatter, FieldPlan &plan, std::string &out)
+SearchIndex::Maker SearchIndex::makerOf(const AppDefinition *definition, const RecordStore *store,
+                                        const CollectionDefinition &collection, const ValueFormatter &formatter,
+                                        std::vector<FieldPlan> *fields) const
 {
+    Maker maker;
+    maker.definition = store ? definition : nullptr;
+    maker.store = store;
+    maker.collection = store ? &collection : nullptr;
+    maker.table = store ? store->findTable(collection.key) : nullptr;
+    maker.collectionKey = collection.key;
+    maker.titleIsField = m_titleIsField;
+    // Its own currency text: threads taking references on one text would all write its count.
+    maker.formatter = {QString(formatter.currency.constData(), formatter.currency.size()), formatter.decimals};
+    appendLowered(maker.currency, formatter.currency);
+    maker.fields = fields;
+    for (FieldPlan &plan : *fields)
+        plan.recent = {};
+    return maker;
+}
+
+bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record *record, const Values &values,
+                                  std::string &out)
+{
+    // With the store there is the record too.
+    const auto formatted = [&] {
+        appendLowered(out, formatFieldValue(*maker.definition, *maker.store, *record, plan.key, maker.formatter));
+    };
     if (plan.way == Way::format) {
-        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
-        return;
+        if (!maker.store)
+            return false;
+        formatted();
+        return true;
     }
-    if (record.values.keys() != plan.keys) {
-        plan.keys = record.values.keys();
+    if (values.keys() != plan.keys) {
+        plan.keys = values.keys();
         plan.at = plan.keys->indexOf(plan.key);
     }
     // Nothing stored shows as nothing, whatever the type.
     if (plan.at < 0)
-        return;
-    const Value &value = record.values.valueAt(plan.at);
+        return true;
+    const Value &value = values.valueAt(plan.at);
     if (value.isNull())
-        return;
-    if (plan.way == Way::storedText) {
-        if (value.isText())
+        return true;
+    const auto appendPlain = [&](std::string &to) {
+        PlainFieldText &shown = maker.shown;
+        plan.plain->format(value, maker.formatter, shown);
+        if (shown.withCurrency) {
+            to.append(maker.currency);
+            to.push_back(' ');
+        }
+        const size_t at = to.size();
+        to.append(shown.ascii);
+        for (size_t i = at; i < to.size(); ++i) {
+            if (to[i] >= 'A' && to[i] <= 'Z')
+                to[i] = char(to[i] + 32);
+        }
+    };
+    switch (plan.way) {
+    case Way::storedText:
+        if (value.isText()) {
             appendLowered(out, value.textView());
-        else
-            appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
-        return;
+            return true;
+        }
+        if (!maker.store)
+            return false;
+        formatted();
+        return true;
+    case Way::plain:
+        appendPlain(out);
+        return true;
+    case Way::perValue:
+    case Way::format:
+        break;
     }
 
     // A field whose values seldom repeat is formatted every time from then on.
     ValueTexts &texts = plan.texts;
-    if (++texts.lookups == 512 && texts.misses > texts.lookups / 2) {
-        plan.way = Way::format;
+    const bool mayLearn = maker.store || !plan.translated;
+    if (mayLearn && ++texts.lookups == 512 && texts.misses > texts.lookups / 2) {
+        plan.way = plan.translated ? Way::format : Way::plain;
         texts = {};
-        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
-        return;
+        plan.recent = {};
+        return appendFieldText(maker, plan, record, values, out);
     }
+    bool found = true;
     const auto lookUp = [&](auto &hash, const auto &key) {
         auto it = hash.constFind(key);
         if (it == hash.cend()) {
+            if (!mayLearn) {
+                found = false;
+                return;
+            }
             ++texts.misses;
-            it = hash.insert(ownCopy(key),
-                             loweredUtf8(formatFieldValue(definition, store, record, plan.key, formatter)));
+            std::string text;
+            if (plan.translated)
+                appendLowered(text, formatFieldValue(*maker.definition, *maker.store, *record, plan.key, maker.formatter));
+            else
+                appendPlain(text);
+            it = hash.insert(ownCopy(key), QByteArray(text.data(), qsizetype(text.size())));
         }
         out.append(it->constData(), size_t(it->size()));
     };
     switch (value.kind()) {
+    case Value::Kind::Bool:
+        lookUp(texts.ofBool, value.toBool());
+        break;
     case Value::Kind::Int:
         lookUp(texts.ofInt, value.toInt());
         break;
@@ -363,48 +438,100 @@ void SearchIndex::appendFieldText(const AppDefinition &definition, const RecordS
         lookUp(texts.ofDouble, std::bit_cast<quint64>(value.toDouble()));
         break;
     case Value::Kind::Text: {
+        const QStringView text = value.textView();
+        FieldPlan::Recent &recent = plan.recent[(quintptr(text.data()) >> 4) % plan.recent.size()];
+        if (recent.data == text.data() && recent.size == text.size()) {
+            out.append(recent.text);
+            break;
+        }
         // Looked up without taking a reference on the text: pooled texts are shared by many
         // records, and threads making texts together would all write its count.
-        const QStringView text = value.textView();
+        const size_t before = out.size();
         lookUp(texts.ofText, QString::fromRawData(text.data(), text.size()));
+        if (found) {
+            recent.data = text.data();
+            recent.size = text.size();
+            recent.text.assign(out, before);
+        }
         break;
     }
     default:
-        appendLowered(out, formatFieldValue(definition, store, record, plan.key, formatter));
+        if (plan.translated) {
+            if (!maker.store)
+                return false;
+            formatted();
+        } else {
+            appendPlain(out);
+        }
         break;
     }
+    return found;
 }
 
-void SearchIndex::appendText(const AppDefinition &definition, const RecordStore &store,
-                             const CollectionDefinition &collection, const Record &record,
-                             const ValueFormatter &formatter, std::vector<FieldPlan> &fields,
-                             std::string &out) const
+bool SearchIndex::appendText(Maker &maker, const Record *record, const Values &values, std::string &out)
 {
-    const auto appendTitle = [&] {
-        appendLowered(out, recordTitle(definition, store, &record, formatter));
-        out.push_back(char(separator));
+    const size_t start = out.size();
+    const auto leave = [&] {
+        out.resize(start);
+        return false;
     };
-    // The formatter reads the record's own collection; the plans are for this one.
-    if (record.collection != collection.key) {
-        appendTitle();
-        const QStringView titleKey = titleKeyOf(collection);
-        for (const FieldDefinition &f : collection.fields) {
+    const auto appendTitle = [&] {
+        if (!maker.store)
+            return false;
+        appendLowered(out, recordTitle(*maker.definition, *maker.store, record, maker.formatter));
+        out.push_back(char(separator));
+        return true;
+    };
+    // The formatter reads the record's own collection; the plans are for this one. (Jobs
+    // leave such records out.)
+    if (record && record->collection != maker.collectionKey) {
+        if (!appendTitle())
+            return leave();
+        const QStringView titleKey = titleKeyOf(*maker.collection);
+        for (const FieldDefinition &f : maker.collection->fields) {
             if (f.key == titleKey)
                 continue;
-            appendLowered(out, formatFieldValue(definition, store, record, f.key, formatter));
+            appendLowered(out, formatFieldValue(*maker.definition, *maker.store, *record, f.key, maker.formatter));
             out.push_back(char(separator));
         }
-        return;
+        return true;
     }
-    if (!m_titleIsField)
-        appendTitle();
+    if (!maker.titleIsField && !appendTitle())
+        return leave();
+    std::vector<FieldPlan> &fields = *maker.fields;
     for (FieldPlan &plan : fields) {
-        const size_t start = out.size();
-        appendFieldText(definition, store, record, formatter, plan, out);
+        const size_t fieldStart = out.size();
+        if (!appendFieldText(maker, plan, record, values, out))
+            return leave();
         out.push_back(char(separator));
         // The title is its field's text unless that is empty.
-        if (m_titleIsField && &plan == &fields.front() && out.size() == start + 1)
-            appendTitle();
+        if (maker.titleIsField && &plan == &fields.front() && out.size() == fieldStart + 1 && !appendTitle())
+            return leave();
+    }
+    return true;
+}
+
+void SearchIndex::learnChoices(const AppDefinition &definition, const RecordStore &store,
+                               const CollectionDefinition &collection, const ValueFormatter &formatter)
+{
+    // The texts of every option, so that a thread without the language finds them.
+    for (FieldPlan &plan : m_fields) {
+        const FieldDefinition *field = fieldDefinitionOf(collection, plan.key);
+        if (!plan.translated || plan.way != Way::perValue || !field)
+            continue;
+        const auto learn = [&](auto &hash, const auto &key, const Value &value) {
+            if (hash.contains(key))
+                return;
+            const Record probe(collection.key, QString(), Values{{plan.key, value}});
+            const QByteArray text = loweredUtf8(formatFieldValue(definition, store, probe, plan.key, formatter));
+            hash.insert(key, text);
+        };
+        if (field->type == FieldType::toggle) {
+            learn(plan.texts.ofBool, true, Value(true));
+            learn(plan.texts.ofBool, false, Value(false));
+        }
+        for (const QString &option : field->options)
+            learn(plan.texts.ofText, option, Value(option));
     }
 }
 
@@ -439,89 +566,186 @@ void SearchIndex::compact()
     m_unusedBytes = 0;
 }
 
-void SearchIndex::makeWaitingOnThreads(const AppDefinition &definition, const RecordStore &store,
-                                       const CollectionDefinition &collection, const Table &table)
-{
-    // The caller holds the GUI thread until every part is made, so nothing changes the store
-    // meanwhile and the other threads only read it. Each thread has its own field plans (their
-    // value caches grow) and its own text buffers; the parts are joined in order afterwards.
+// Making the waiting texts on threads. Each part of them is made by whichever thread takes
+// it first, the GUI thread included when it waits for them.
+struct SearchIndex::Job {
     struct alignas(64) Part { // apart, so that threads filling neighbours share no cache line
         std::string texts;
-        std::vector<qsizetype> lengths;
-        std::exception_ptr error;
+        std::vector<qsizetype> lengths; // -1: left waiting
+        bool failed = false;
     };
-    const qsizetype first = m_nextWaiting;
-    const qsizetype count = qsizetype(m_waiting.size()) - first;
-    const qsizetype partCount = (count + recordsPerPart - 1) / recordsPerPart;
-    std::vector<Part> parts(static_cast<size_t>(partCount));
+
+    // The records' values when it began, shared with theirs: a change of the table then
+    // copies nothing, and nothing here changes while threads read it.
+    std::vector<qsizetype> positions;
+    std::vector<Values> values;
+    std::vector<qsizetype> leftOut; // records of another collection, for the GUI thread
+    qsizetype partCount = 0;
+    std::vector<Part> parts;
     std::atomic<qsizetype> nextPart{0};
-    const QList<Record> &records = table.records();
-    const auto makeParts = [&](std::vector<FieldPlan> &fields, const ValueFormatter &formatter) {
+    std::atomic<qsizetype> settled{0};
+    std::atomic<bool> stopped{false};
+    int threads = 0; // pool threads started for it
+
+    bool allSettled() const { return settled.load(std::memory_order_acquire) == partCount; }
+
+    void run(Maker *maker)
+    {
         for (qsizetype p = nextPart++; p < partCount; p = nextPart++) {
-            Part &part = parts[size_t(p)];
-            try {
-                const qsizetype end = std::min(count, (p + 1) * recordsPerPart);
-                part.lengths.reserve(size_t(end - p * recordsPerPart));
-                for (qsizetype k = p * recordsPerPart; k < end; ++k) {
-                    const size_t before = part.texts.size();
-                    appendText(definition, store, collection, records[m_waiting[size_t(first + k)]], formatter,
-                               fields, part.texts);
-                    part.lengths.push_back(qsizetype(part.texts.size() - before));
-                }
-                part.texts.shrink_to_fit(); // kept as it is: the copy is made here, not on the caller's thread
-            } catch (...) {
-                part.error = std::current_exception();
-            }
+            if (maker && !stopped.load(std::memory_order_relaxed))
+                make(*maker, parts[size_t(p)], p);
+            if (settled.fetch_add(1, std::memory_order_acq_rel) + 1 == partCount)
+                settled.notify_all();
         }
-    };
+    }
 
-    // Only threads free right now help: one busy with a save must not hold the keystroke.
-    const int wanted = int(std::min<qsizetype>(partCount - 1, QThread::idealThreadCount() - 1));
-    struct Helper {
-        std::vector<FieldPlan> fields;
-        ValueFormatter formatter;
-    };
-    const ValueFormatter formatter = formatterOf(definition, store);
-    std::vector<Helper> helpers;
-    helpers.reserve(size_t(std::max(wanted, 0)));
-    for (int h = 0; h < wanted; ++h) {
-        // Its own currency text too: every money text starts from a copy of it.
-        helpers.push_back(
-            {m_fields, {QString(formatter.currency.constData(), formatter.currency.size()), formatter.decimals}});
+    void make(Maker &maker, Part &part, qsizetype p)
+    {
+        try {
+            const qsizetype begin = p * recordsPerPart;
+            const qsizetype end = std::min(qsizetype(positions.size()), begin + recordsPerPart);
+            part.lengths.reserve(size_t(end - begin));
+            // Made in the thread's own buffer, which stops growing after its first part, then
+            // kept in one of the exact size.
+            std::string &texts = maker.scratch;
+            texts.clear();
+            for (qsizetype k = begin; k < end; ++k) {
+                // A thread with the store runs while the GUI thread waits: the table is as it was.
+                const Record *record = maker.table ? &maker.table->records().at(positions[size_t(k)]) : nullptr;
+                const size_t before = texts.size();
+                const bool made = appendText(maker, record, values[size_t(k)], texts);
+                part.lengths.push_back(made ? qsizetype(texts.size() - before) : -1);
+            }
+            part.texts.assign(texts);
+        } catch (...) {
+            // Left waiting: the GUI thread makes them again and meets the failure itself.
+            part.failed = true;
+        }
     }
-    QSemaphore finished;
-    int started = 0;
-    for (Helper &helper : helpers) {
-        if (!QThreadPool::globalInstance()->tryStart([&makeParts, &finished, &helper] {
-                makeParts(helper.fields, helper.formatter);
-                finished.release();
-            }))
-            break;
-        ++started;
-    }
-    makeParts(m_fields, formatter);
-    finished.acquire(started);
+};
 
-    for (const Part &part : parts) {
-        if (part.error)
-            std::rethrow_exception(part.error);
+namespace {
+// A pool thread's own field plans (their value caches grow) and what it reads.
+template<typename Maker, typename FieldPlan>
+struct Helper {
+    std::vector<FieldPlan> fields;
+    Maker maker;
+};
+} // namespace
+
+SearchIndex::~SearchIndex()
+{
+    finishJob(nullptr, nullptr, nullptr);
+}
+
+void SearchIndex::startJob(const Table &table)
+{
+    auto job = std::make_shared<Job>();
+    const QList<Record> &records = table.records();
+    const qsizetype count = qsizetype(m_waiting.size()) - m_nextWaiting;
+    job->positions.reserve(size_t(count));
+    job->values.reserve(size_t(count));
+    for (qsizetype k = m_nextWaiting; k < qsizetype(m_waiting.size()); ++k) {
+        const qsizetype i = m_waiting[size_t(k)];
+        const Record &record = records.at(i);
+        if (record.collection != m_collectionKey) {
+            job->leftOut.push_back(i);
+            continue;
+        }
+        job->positions.push_back(i);
+        job->values.push_back(record.values);
     }
-    qsizetype k = first;
-    for (Part &part : parts) {
+    job->partCount = (qsizetype(job->positions.size()) + recordsPerPart - 1) / recordsPerPart;
+    job->parts.resize(size_t(job->partCount));
+    m_job = std::move(job);
+}
+
+void SearchIndex::finishJob(const AppDefinition *definition, const RecordStore *store,
+                            const CollectionDefinition *collection)
+{
+    if (!m_job)
+        return;
+    const std::shared_ptr<Job> job = std::move(m_job);
+    m_job.reset();
+    if (store) {
+        // The GUI thread waits for every part, so nothing changes the store meanwhile and the
+        // threads that help now may read it. Only threads free right now help: one busy with
+        // a save must not hold the keystroke.
+        const ValueFormatter formatter = formatterOf(*definition, *store);
+        const qsizetype left = job->partCount - job->nextPart.load();
+        const qsizetype wanted = std::min<qsizetype>(left - 1, QThread::idealThreadCount() - 1 - job->threads);
+        for (qsizetype h = 0; h < wanted; ++h) {
+            auto helper = std::make_shared<Helper<Maker, FieldPlan>>();
+            helper->fields = m_fields;
+            helper->maker = makerOf(definition, store, *collection, formatter, &helper->fields);
+            if (!QThreadPool::globalInstance()->tryStart([job, helper] { job->run(&helper->maker); }))
+                break;
+        }
+        Maker own = makerOf(definition, store, *collection, formatter, &m_fields);
+        job->run(&own);
+    } else {
+        job->stopped = true;
+        job->run(nullptr); // settles the parts no thread began
+    }
+    for (qsizetype s = job->settled.load(std::memory_order_acquire); s != job->partCount;
+         s = job->settled.load(std::memory_order_acquire))
+        job->settled.wait(s, std::memory_order_acquire);
+
+    // The texts go into the entries; what was not made waits again.
+    std::vector<qsizetype> waiting = std::move(job->leftOut);
+    for (qsizetype p = 0; p < job->partCount; ++p) {
+        Job::Part &part = job->parts[size_t(p)];
+        const qsizetype begin = p * recordsPerPart;
+        const qsizetype end = std::min(qsizetype(job->positions.size()), begin + recordsPerPart);
         const int at = int(m_partTexts.size());
-        m_partTexts.push_back(std::move(part.texts));
         qsizetype offset = 0;
-        for (qsizetype length : part.lengths) {
-            const qsizetype i = m_waiting[size_t(k++)];
+        bool kept = false;
+        for (qsizetype k = begin; k < end; ++k) {
+            const qsizetype i = job->positions[size_t(k)];
+            const size_t j = size_t(k - begin);
+            const qsizetype length = !part.failed && j < part.lengths.size() ? part.lengths[j] : -1;
+            if (length < 0) {
+                waiting.push_back(i);
+                continue;
+            }
             Entry &e = m_entries[size_t(i)];
-            e.values = records[i].values;
+            e.values = std::move(job->values[size_t(k)]);
             e.part = at;
             e.offset = offset;
             e.length = length;
             offset += length;
+            kept = true;
         }
+        if (kept)
+            m_partTexts.push_back(std::move(part.texts));
     }
-    m_nextWaiting = k;
+    m_waiting = std::move(waiting);
+    m_nextWaiting = 0;
+}
+
+bool SearchIndex::makeInBackground(const AppDefinition &definition, const RecordStore &store,
+                                   const CollectionDefinition &collection)
+{
+    sync(definition, store, collection);
+    if (m_job)
+        return true;
+    const Table *table = store.findTable(collection.key);
+    // Texts that show other records, or a title that is not a field, need the store.
+    if (!table || qsizetype(m_waiting.size()) - m_nextWaiting < threadsFrom || !m_titleIsField
+        || !m_readCollections.isEmpty() || m_readsItself)
+        return false;
+    const ValueFormatter formatter = formatterOf(definition, store);
+    learnChoices(definition, store, collection, formatter);
+    auto helper = std::make_shared<Helper<Maker, FieldPlan>>();
+    helper->fields = m_fields;
+    helper->maker = makerOf(nullptr, nullptr, collection, formatter, &helper->fields);
+    startJob(*table);
+    if (!QThreadPool::globalInstance()->tryStart([job = m_job, helper] { job->run(&helper->maker); })) {
+        m_job.reset();
+        return false;
+    }
+    m_job->threads = 1;
+    return true;
 }
 
 bool SearchIndex::build(const AppDefinition &definition, const RecordStore &store,
@@ -529,9 +753,16 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
 {
     sync(definition, store, collection);
     const Table *table = store.findTable(collection.key);
-    if (deadline.isForever() && qsizetype(m_waiting.size()) - m_nextWaiting >= threadsFrom)
-        makeWaitingOnThreads(definition, store, collection, *table);
-    const ValueFormatter formatter = formatterOf(definition, store);
+    if (m_job) {
+        if (!deadline.isForever() && !m_job->allSettled())
+            return false;
+        finishJob(&definition, &store, &collection);
+    }
+    if (deadline.isForever() && qsizetype(m_waiting.size()) - m_nextWaiting >= threadsFrom) {
+        startJob(*table);
+        finishJob(&definition, &store, &collection);
+    }
+    Maker maker = makerOf(&definition, &store, collection, formatterOf(definition, store), &m_fields);
     int sinceClock = 0;
     while (m_nextWaiting < qsizetype(m_waiting.size())) {
         const qsizetype i = m_waiting[m_nextWaiting];
@@ -539,7 +770,8 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
         Entry &e = m_entries[i];
         const size_t offset = m_texts.size();
         try {
-            appendText(definition, store, collection, record, formatter, m_fields, m_texts);
+            [[maybe_unused]] const bool made = appendText(maker, &record, record.values, m_texts);
+            Q_ASSERT(made); // with the store nothing is left
         } catch (...) {
             m_texts.resize(offset);
             throw;
@@ -566,6 +798,7 @@ bool SearchIndex::build(const AppDefinition &definition, const RecordStore &stor
 
 void SearchIndex::clear()
 {
+    finishJob(nullptr, nullptr, nullptr);
     m_ids.clear();
     m_entries.clear();
     m_texts.clear();

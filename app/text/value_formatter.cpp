@@ -16,7 +16,7 @@ constexpr int maxTitleDepth = 4;
 
 bool isWhole(double n)
 {
-    return std::fmod(n, 1.0) == 0.0;
+    return std::isfinite(n) && std::trunc(n) == n; // as fmod(n, 1) == 0, without its cost
 }
 
 // The digits of |value| rounded to `decimals` places, an exact half away from zero, as
@@ -53,9 +53,76 @@ std::string roundedDigits(double magnitude, int decimals)
     return digits;
 }
 
-QString formatWholeOrTwo(const ValueFormatter &f, double n)
+// The digits, sign, group and decimal separators of formatNumber.
+void appendNumber(std::string &out, double value, int decimals)
 {
-    return formatNumber(f, n, isWhole(n) ? 0 : 2);
+    if (!std::isfinite(value))
+        return;
+    // From 1e21 on the digits past the 17th are noise of the binary value: the shortest
+    // exponent form that reads back the same number is written instead (1e+26).
+    if (std::fabs(value) >= 1e21) {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+        out.append(text, size_t(result.ptr - text));
+        return;
+    }
+    const int d = std::clamp(decimals, 0, 100);
+    std::string digits;
+    const double magnitude = std::fabs(value);
+    // A whole number below 2^53 is its own integer: its digits need no rounding.
+    if (magnitude < 9007199254740992.0 && isWhole(magnitude)) {
+        char text[24];
+        const auto result = std::to_chars(text, text + sizeof text, quint64(magnitude));
+        digits.reserve(size_t(result.ptr - text) + size_t(d));
+        digits.append(text, size_t(result.ptr - text));
+        digits.append(size_t(d), '0');
+    } else {
+        digits = roundedDigits(magnitude, d);
+    }
+    const size_t integerCount = digits.size() - size_t(d);
+
+    out.reserve(out.size() + digits.size() + integerCount / 3 + 2);
+    // A value that rounds to zero is written without a sign.
+    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+        out.push_back('-');
+    for (size_t i = 0; i < integerCount; ++i) {
+        if (i > 0 && (integerCount - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    if (d > 0) {
+        out.push_back('.');
+        out.append(digits, integerCount, std::string::npos);
+    }
+}
+
+void appendWholeOrTwo(std::string &out, double n)
+{
+    appendNumber(out, n, isWhole(n) ? 0 : 2);
+}
+
+void appendDate(std::string &out, std::optional<QDate> date)
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (!date || !date->isValid())
+        return;
+    const int day = date->day();
+    out.push_back(char('0' + day / 10));
+    out.push_back(char('0' + day % 10));
+    out.push_back(' ');
+    out.append(months[date->month() - 1]);
+    out.push_back(' ');
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, astronomicalYear(*date));
+    out.append(text, size_t(result.ptr - text));
+}
+
+QString latin1(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 const CollectionDefinition *findCollection(const AppDefinition &definition, QStringView key)
@@ -77,32 +144,31 @@ QString fieldTextAt(const AppDefinition &definition, const RecordStore &store, c
         return textValue(record, key);
     const CollectionDefinition *collection = findCollection(definition, record.collection);
     const FieldDefinition *field = collection ? fieldDefinitionOf(*collection, key) : nullptr;
-    const Value value = record.value(key);
-    const QString text = value.textForm();
+    const Value nothing;
+    const Value *stored = record.values.find(key);
+    const Value &value = stored ? *stored : nothing;
     // A stored infinity or not-a-number has no display.
     if (value.isDouble() && !std::isfinite(value.toDouble()))
         return {};
+    if (field && PlainFieldFormat::handles(field->type)) {
+        std::optional<ValueFormatter> made;
+        const ValueFormatter &formatter = given ? *given : made.emplace(formatterOf(definition, store));
+        PlainFieldText shown;
+        PlainFieldFormat(*field).format(value, formatter, shown);
+        if (shown.withCurrency)
+            return formatter.currency + QLatin1Char(' ') + QLatin1String(shown.ascii.data(), qsizetype(shown.ascii.size()));
+        return latin1(shown.ascii);
+    }
+    const QString text = value.textForm();
     if (!field || value.isNull() || text.isEmpty())
         return text;
 
-    std::optional<ValueFormatter> made;
-    const auto formatter = [&]() -> const ValueFormatter & {
-        return given ? *given : made.emplace(formatterOf(definition, store));
-    };
-    const double n = numberValue(record, key);
     switch (field->type) {
     case FieldType::money:
-        return formatMoney(formatter(), n);
     case FieldType::percent:
-        if (!std::isfinite(n))
-            return {};
-        return formatWholeOrTwo(formatter(), n) + QLatin1Char('%');
     case FieldType::number:
-        if (field->label.toLower().contains(QStringLiteral("year")) && n >= 1900 && n <= 2200)
-            return QString::number(qint64(std::round(n)));
-        return formatWholeOrTwo(formatter(), n);
     case FieldType::date:
-        return formatDate(formatter(), dateValue(record, key));
+        break; // formatted above
     case FieldType::choice:
         return translate(text);
     case FieldType::ref: {
@@ -167,35 +233,9 @@ ValueFormatter formatterOf(const AppController &c)
 
 QString formatNumber(const ValueFormatter &formatter, double value, std::optional<int> decimals)
 {
-    if (!std::isfinite(value))
-        return {};
-    // From 1e21 on the digits past the 17th are noise of the binary value: the shortest
-    // exponent form that reads back the same number is written instead (1e+26).
-    if (std::fabs(value) >= 1e21) {
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-        return QString::fromLatin1(text, qsizetype(result.ptr - text));
-    }
-    const int d = std::clamp(decimals.value_or(formatter.decimals), 0, 100);
-    const std::string digits = roundedDigits(std::fabs(value), d);
-    const size_t integerCount = digits.size() - size_t(d);
-
-    QString out;
-    out.reserve(qsizetype(digits.size() + integerCount / 3 + 2));
-    // A value that rounds to zero is written without a sign.
-    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
-        out += QLatin1Char('-');
-    for (size_t i = 0; i < integerCount; ++i) {
-        if (i > 0 && (integerCount - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += QLatin1Char(digits[i]);
-    }
-    if (d > 0) {
-        out += QLatin1Char('.');
-        for (size_t i = integerCount; i < digits.size(); ++i)
-            out += QLatin1Char(digits[i]);
-    }
-    return out;
+    std::string text;
+    appendNumber(text, value, decimals.value_or(formatter.decimals));
+    return latin1(text);
 }
 
 QString formatMoney(const ValueFormatter &f, double value)
@@ -207,14 +247,59 @@ QString formatMoney(const ValueFormatter &f, double value)
 
 QString formatDate(const ValueFormatter &, std::optional<QDate> date)
 {
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (!date || !date->isValid())
-        return {};
-    return QStringLiteral("%1 %2 %3")
-        .arg(date->day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months[date->month() - 1]))
-        .arg(astronomicalYear(*date));
+    std::string text;
+    appendDate(text, date);
+    return latin1(text);
+}
+
+PlainFieldFormat::PlainFieldFormat(const FieldDefinition &field)
+    : m_type(field.type), m_yearLabel(field.label.toLower().contains(QStringLiteral("year")))
+{
+}
+
+bool PlainFieldFormat::handles(FieldType type)
+{
+    return type == FieldType::money || type == FieldType::percent || type == FieldType::number
+           || type == FieldType::date;
+}
+
+void PlainFieldFormat::format(const Value &value, const ValueFormatter &formatter, PlainFieldText &shown) const
+{
+    shown.withCurrency = false;
+    shown.ascii.clear();
+    // Nothing stored, an empty text, an infinity or not-a-number show as nothing.
+    if (value.isNull() || (value.isText() && value.textView().isEmpty())
+        || (value.isJson() && value.jsonView().isEmpty()) || (value.isDouble() && !std::isfinite(value.toDouble())))
+        return;
+    const double n = numberOf(value);
+    switch (m_type) {
+    case FieldType::money:
+        if (!std::isfinite(n))
+            return;
+        shown.withCurrency = true;
+        appendNumber(shown.ascii, n, formatter.decimals);
+        return;
+    case FieldType::percent:
+        if (!std::isfinite(n))
+            return;
+        appendWholeOrTwo(shown.ascii, n);
+        shown.ascii.push_back('%');
+        return;
+    case FieldType::number:
+        if (m_yearLabel && n >= 1900 && n <= 2200) {
+            char text[24];
+            const auto result = std::to_chars(text, text + sizeof text, qint64(std::round(n)));
+            shown.ascii.append(text, size_t(result.ptr - text));
+            return;
+        }
+        appendWholeOrTwo(shown.ascii, n);
+        return;
+    case FieldType::date:
+        appendDate(shown.ascii, toDateOnly(value));
+        return;
+    default:
+        return;
+    }
 }
 
 QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
@@ -263,7 +348,11 @@ QString formatComputedValue(const AppDefinition &definition, const RecordStore &
     const double n = value.toDouble();
     if (money)
         return formatMoney(f, n);
-    return std::isfinite(n) ? formatWholeOrTwo(f, n) : QString();
+    if (!std::isfinite(n))
+        return {};
+    std::string text;
+    appendWholeOrTwo(text, n);
+    return latin1(text);
 }
 
 QString formatComputedValue(const AppController &c, const Value &value, bool money)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class AppController;
 
@@ -23,6 +24,25 @@ ValueFormatter formatterOf(const AppController &controller);
 QString formatNumber(const ValueFormatter &formatter, double value, std::optional<int> decimals = std::nullopt);
 QString formatMoney(const ValueFormatter &formatter, double value);
 QString formatDate(const ValueFormatter &formatter, std::optional<QDate> date);
+
+// What a value of a money, percent, number or date field shows: the currency and a space
+// first when withCurrency, then ASCII.
+struct PlainFieldText {
+    bool withCurrency = false;
+    std::string ascii;
+};
+// Shows the values of a money, percent, number or date field as formatFieldValue does. It
+// reads neither the store nor the language, so any thread may use it.
+class PlainFieldFormat {
+public:
+    explicit PlainFieldFormat(const FieldDefinition &field);
+    static bool handles(FieldType type);
+    void format(const Value &value, const ValueFormatter &formatter, PlainFieldText &shown) const;
+
+private:
+    FieldType m_type;
+    bool m_yearLabel;
+};
 
 QString formatFieldValue(const AppDefinition &definition, const RecordStore &store, const Record &record,
                          QStringView key);

@@ -3,6 +3,7 @@
 #include "model/definition_builder.h"
 #include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
+#include "text/translate.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,22 @@ const AppDefinition &indexDefinition()
         parts.fields = {field(u"of"_s, u"of"_s, FieldType::ref).refersTo(u"parts"_s),
                         field(u"label"_s, u"Label"_s, FieldType::text)};
         d.collections.push_back(parts);
+
+        // Nothing but its own values: its texts may be made in the background.
+        CollectionDefinition lots;
+        lots.key = u"lots"_s;
+        lots.titleField = u"name"_s;
+        lots.fields = {field(u"name"_s, u"Name"_s, FieldType::text),
+                       field(u"year"_s, u"Model year"_s, FieldType::number),
+                       field(u"km"_s, u"Mileage"_s, FieldType::number),
+                       field(u"price"_s, u"Price"_s, FieldType::money),
+                       field(u"rate"_s, u"Rate"_s, FieldType::percent),
+                       field(u"since"_s, u"Since"_s, FieldType::date),
+                       field(u"fuel"_s, u"Fuel"_s, FieldType::choice),
+                       field(u"ok"_s, u"Checked"_s, FieldType::toggle),
+                       field(u"notes"_s, u"Notes"_s, FieldType::multiline)};
+        lots.fields[6].options = {u"Petrol"_s, u"Diesel"_s};
+        d.collections.push_back(lots);
         return d;
     }();
     return definition;
@@ -203,10 +220,21 @@ TEST(SearchIndex, TextsMadeAtOnceOnSeveralThreads)
     Fixture f;
     fillStock(f);
     const QStringList names{u"Civic"_s, u"ÄRGER Straße"_s, u"İSTANBUL \U0001F600"_s, QString(), u"Gear box"_s};
+    // Whole amounts are written without rounding up to 2^53; the others are rounded.
+    const std::vector<std::function<Value(int)>> prices{
+        [](int i) { return Value(i * 1000); },
+        [](int) { return Value(u"abc"_s); },
+        [](int i) { return Value(-2.5 * i); },
+        [](int i) { return Value(1234.005 + i); },
+        [](int i) { return Value(double((qint64(1) << 53) - i)); },
+        [](int i) { return Value((qint64(1) << 53) + i); },
+        [](int i) { return Value(1e21 * (i % 3 + 1)); },
+        [](int i) { return Value(u"%1.5"_s.arg(i)); },
+    };
     for (int i = 0; i < 5000; ++i) {
         Values values{{u"name"_s, u"%1 %2"_s.arg(names[i % names.size()]).arg(i % 7 ? i : i % 20)},
                       {u"km"_s, i % 5 ? double(i) * 1.5 : 12000.0},
-                      {u"price"_s, i % 4 ? Value(i * 1000) : Value(u"abc"_s)},
+                      {u"price"_s, prices[size_t(i) % prices.size()](i)},
                       {u"rate"_s, 0.5 * (i % 9)},
                       {u"fuel"_s, i % 3 ? u"Petrol"_s : u"Diesel"_s},
                       {u"since"_s, u"2023-0%1-1%2"_s.arg(1 + i % 9).arg(i % 10)},
@@ -218,10 +246,77 @@ TEST(SearchIndex, TextsMadeAtOnceOnSeveralThreads)
     f.expectPipelineRows(u"stock"_s, u"made at once"_s);
     f.expectPipelineRows(u"people"_s, u"made at once"_s);
 
-    // Then with a currency setting, which every money text shows, and after an edit.
+    // Then with currency settings, which every money text shows (one that toLower lengthens),
+    // and after an edit.
     f.store.setSettings({{u"currency"_s, u"USD"_s}, {u"decimals"_s, 2}});
     f.put(u"stock"_s, u"t17"_s, {{u"name"_s, u"Zebra"_s}, {u"price"_s, 77.25}});
     f.expectPipelineRows(u"stock"_s, u"made at once after the settings changed"_s);
+    f.store.setSettings({{u"currency"_s, u"İΣ"_s}});
+    f.expectPipelineRows(u"stock"_s, u"made at once in another currency"_s);
+}
+
+void fillLots(Fixture &f, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        // Some a thread without the store or the language cannot show: no title, a choice
+        // that is not an option, a number where a text belongs.
+        const Value name = i % 97 == 0 ? Value() : i % 101 == 0 ? Value(qint64(i)) : Value(u"Lot %1 Civic"_s.arg(i));
+        f.put(u"lots"_s, u"l%1"_s.arg(i),
+              {{u"name"_s, name},
+               {u"year"_s, i % 11 ? Value(1990 + i % 40) : Value(u"twenty"_s)},
+               {u"km"_s, i % 7 ? Value(100.0 * (i % 900)) : Value(12.75 * i)},
+               {u"price"_s, i % 5 ? Value(5000 * (i % 700)) : Value(-0.5 * i)},
+               {u"rate"_s, 0.25 * (i % 9)},
+               {u"since"_s, i % 13 ? Value(u"2023-0%1-1%2"_s.arg(1 + i % 9).arg(i % 10)) : Value(u"soon"_s)},
+               {u"fuel"_s, i % 89 == 0 ? u"Hydrogen"_s : i % 3 ? u"Petrol"_s : u"Diesel"_s},
+               {u"ok"_s, i % 4 == 0 ? Value(u"maybe"_s) : Value(i % 2 == 0)},
+               {u"notes"_s, i % 2 ? u"İSTANBUL gear"_s : QString()}});
+    }
+}
+
+TEST(SearchIndex, TextsMadeInTheBackgroundGiveThePipelineRows)
+{
+    // Translated choices and toggles: the background finds them among the options' texts.
+    const TranslateHookScope translated([](const QString &key, const TranslationParams &) {
+        return key == u"Petrol"_s ? u"Benzin"_s : key == u"Yes"_s ? u"Ja"_s : key;
+    });
+    const std::vector<std::pair<QString, std::function<void(Fixture &)>>> meanwhile = {
+        {u"nothing"_s, [](Fixture &) {}},
+        {u"an edit, a removal and a new record"_s,
+         [](Fixture &g) {
+             g.put(u"lots"_s, u"l5"_s, {{u"name"_s, u"Zebra"_s}, {u"price"_s, 77.25}});
+             g.store.removeRecord(Record(u"lots"_s, u"l6"_s));
+             g.put(u"lots"_s, u"new"_s, {{u"name"_s, u"Yak"_s}, {u"fuel"_s, u"Diesel"_s}});
+         }},
+        {u"another currency"_s, [](Fixture &g) { g.store.setSettings({{u"currency"_s, u"İΣ"_s}, {u"decimals"_s, 2}}); }},
+        {u"a reset"_s,
+         [](Fixture &g) {
+             g.store.reset();
+             fillLots(g, 1500);
+         }},
+        {u"the index cleared"_s, [](Fixture &g) { g.indexes[u"lots"_s].clear(); }},
+    };
+    for (const auto &[what, change] : meanwhile) {
+        Fixture f;
+        fillLots(f, 3000);
+        SearchIndex &index = f.indexes[u"lots"_s];
+        ASSERT_TRUE(index.makeInBackground(indexDefinition(), f.store, collectionOf(u"lots"_s))) << what.toStdString();
+        EXPECT_TRUE(index.isMakingInBackground());
+        change(f);
+        f.expectPipelineRows(u"lots"_s, what);
+        EXPECT_FALSE(index.isMakingInBackground());
+    }
+
+    // Texts that show other records are made with the store only, so not in the background.
+    Fixture f;
+    fillStock(f);
+    fillLots(f, 3000);
+    for (int i = 0; i < 2000; ++i)
+        f.put(u"stock"_s, u"t%1"_s.arg(i), {{u"name"_s, u"Car %1"_s.arg(i)}, {u"owner"_s, u"p1"_s}});
+    EXPECT_FALSE(f.indexes[u"stock"_s].makeInBackground(indexDefinition(), f.store, collectionOf(u"stock"_s)));
+    // Too few waiting to be worth a thread.
+    f.indexes[u"people"_s].build(indexDefinition(), f.store, collectionOf(u"people"_s));
+    EXPECT_FALSE(f.indexes[u"people"_s].makeInBackground(indexDefinition(), f.store, collectionOf(u"people"_s)));
 }
 
 TEST(SearchIndex, NarrowsAndWidensWithTheTypedText)

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{1e21, 0, "1e+21"}, NumberCase{99999999999999999999999999.0, 2, "1e+26"},
         NumberCase{-1.5e300, 0, "-1.5e+300"}, NumberCase{1.2345e21, 2, "1.2345e+21"},
         NumberCase{0.1 + 0.2, 2, "0.30"}, NumberCase{7.25, 2, "7.25"},
+        // Whole numbers below 2^53 are written as integers, those above rounded as any other.
+        NumberCase{9007199254740991.0, 2, "9,007,199,254,740,991.00"},
+        NumberCase{9007199254740992.0, 0, "9,007,199,254,740,992"}, NumberCase{-1234567.0, 2, "-1,234,567.00"},
+        NumberCase{123456789012345680000.0, 1, "123,456,789,012,345,683,968.0"},
         // Non-finite numbers show nothing.
         NumberCase{std::nan(""), 2, ""}, NumberCase{inf, 0, ""}, NumberCase{-inf, 0, ""}));
 
