@@ -1,5 +1,6 @@
 #include "store/data_folder.h"
 
+#include "model/huge_pages.h"
 #include "model/logging.h"
 
 #include <QCoroFuture>
@@ -341,7 +342,20 @@ DocumentFile readDocumentFile(const QString &path)
         return {State::tooLarge, {}};
     if (!file.open(QIODevice::ReadOnly))
         return {State::unreadable, {}};
-    QByteArray bytes = file.readAll();
+    // Up to 8 MiB of fresh memory each time: asked for in huge pages before it is filled.
+    // One byte more than the size tells whether the file has grown since.
+    QByteArray bytes(qsizetype(info.size()) + 1, Qt::Uninitialized);
+    adviseHugePages(bytes.data(), bytes.size());
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    bytes.truncate(got);
+    if (got == qsizetype(info.size()) + 1)
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {State::unreadable, {}};
     // The file may have grown since its size was asked.

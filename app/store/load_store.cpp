@@ -206,7 +206,9 @@ QCoro::Task<> loadStore(AppController *controller)
 
     for (qsizetype c = 0; c < reads.size(); ++c) {
         QFuture<ReadCollection> future = reads[c];
-        ReadCollection read = co_await future;
+        // Waited for without copying the result (its index is a large array).
+        co_await QFuture<void>(future);
+        ReadCollection read = future.takeResult();
         const CollectionDefinition &collection = definition.collections[size_t(c)];
         const QString storeName = collection.key + QStringLiteral(".json");
         if (!read.problem.isEmpty())

@@ -1,0 +1,158 @@
+#include "model/record.h"
+#include "model/text_arena.h"
+#include "model/value.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+// Texts that share one block read, compare, copy and terminate as texts of their own.
+TEST(TextArena, SharedTextsBehaveAsTextsOfTheirOwn)
+{
+    TextArena arena(1000);
+    const Value plain = arena.value(std::string_view("Pearl White"));
+    const Value wide = arena.value(QStringView(u"M\u00fcller \u0645\u0627\u0644\u06a9 \U0001F600"));
+    const Value empty = arena.value(std::string_view());
+    const QString id = arena.text("fdpbje22o00");
+
+    EXPECT_EQ(plain, Value(QStringLiteral("Pearl White")));
+    EXPECT_EQ(plain.text(), u"Pearl White");
+    EXPECT_EQ(wide.textView(), u"M\u00fcller \u0645\u0627\u0644\u06a9 \U0001F600");
+    EXPECT_TRUE(empty.isText());
+    EXPECT_EQ(empty.text(), QString());
+    EXPECT_EQ(id, u"fdpbje22o00");
+    // Every string ends in a terminator, as C interfaces reading utf16() rely on.
+    EXPECT_EQ(plain.text().utf16()[11], u'\0');
+    EXPECT_EQ(id.utf16()[id.size()], u'\0');
+
+    // Copies, moves and swaps keep where a text starts in the block.
+    Value copy = wide;
+    Value moved = std::move(copy);
+    Value other = Value(42);
+    other.swap(moved);
+    EXPECT_EQ(other, wide);
+    Value assigned;
+    assigned = plain;
+    EXPECT_EQ(assigned.textView(), u"Pearl White");
+    // A value made from a shared string shares it too.
+    EXPECT_EQ(Value(id).textView(), u"fdpbje22o00");
+    EXPECT_EQ(Value(plain.text()), plain);
+}
+
+TEST(TextArena, EditingASharedTextChangesNoOtherText)
+{
+    std::optional<TextArena> arena(std::in_place, 1000);
+    std::optional<Value> first(arena->value(std::string_view("abc")));
+    std::optional<Value> second(arena->value(std::string_view("def")));
+    QString edited = first->text();
+    edited.append(u"XYZ");
+    edited[0] = u'!';
+    EXPECT_EQ(edited, u"!bcXYZ");
+    EXPECT_EQ(first->textView(), u"abc");
+    EXPECT_EQ(second->textView(), u"def");
+
+    // The last holder of a block may edit its text where it stands.
+    QString alone = second->text();
+    arena.reset();
+    first.reset();
+    second.reset();
+    alone.append(u"ghi");
+    alone.prepend(u"<");
+    EXPECT_EQ(alone, u"<defghi");
+}
+
+// The block lives while any text of it does: after the rows that read it are gone, after
+// the arena itself is gone.
+TEST(TextArena, TextsOutliveTheirRowsAndTheArena)
+{
+    Value kept;
+    QString keptId;
+    {
+        QList<Record> rows;
+        TextArena arena(1000);
+        for (int i = 0; i < 50; ++i) {
+            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.text("id-" + std::to_string(i)));
+            row.set(QStringLiteral("reg"), arena.value(std::string_view("LEB-15-" + std::to_string(i))));
+        }
+        arena.finish(rows);
+        kept = rows[17].value(u"reg");
+        keptId = rows[42].id;
+        rows = {}; // as when the table is replaced
+    }
+    EXPECT_EQ(kept.textView(), u"LEB-15-17");
+    EXPECT_EQ(keptId, u"id-42");
+}
+
+TEST(TextArena, LongTextsAndFullBlocksGetRoomOfTheirOwn)
+{
+    TextArena arena(TextArena::maxShared + 1);
+    const std::string longer(size_t(TextArena::maxShared) + 1, 'x');
+    const Value big = arena.value(std::string_view(longer));
+    EXPECT_EQ(big.textView(), QString(QString::fromStdString(longer)));
+    // The first block holds one text of the longest size; the next text needs a block of its own.
+    const std::string longest(size_t(TextArena::maxShared), 'a');
+    const Value a = arena.value(std::string_view(longest));
+    const Value b = arena.value(std::string_view("b"));
+    EXPECT_EQ(a.textView().size(), TextArena::maxShared);
+    EXPECT_EQ(b.textView(), u"b");
+    EXPECT_EQ(a.textView().count(u'a'), TextArena::maxShared);
+}
+
+// A block of the largest size: texts starting near the last offset a value can hold.
+TEST(TextArena, TextsNearTheLastOffsetOfABlock)
+{
+    TextArena arena(qsizetype(Value::maxTextOffset) + 1);
+    const std::string chunk(size_t(TextArena::maxShared) - 1, 'c'); // with its terminator, maxShared
+    QList<Value> values;
+    const qsizetype fill = (qsizetype(Value::maxTextOffset) + 1) / TextArena::maxShared - 1;
+    for (qsizetype i = 0; i < fill; ++i)
+        values.append(arena.value(std::string_view(chunk)));
+    std::string tail(size_t(TextArena::maxShared) - 3, 't');
+    tail += "!";
+    const Value nearEnd = arena.value(std::string_view(tail));
+    const Value last = arena.value(std::string_view("z"));          // at the last offset but one
+    const Value next = arena.value(std::string_view("next block")); // the block is full
+    EXPECT_EQ(nearEnd.textView().size(), TextArena::maxShared - 2);
+    EXPECT_EQ(nearEnd.textView().front(), u't');
+    EXPECT_EQ(nearEnd.textView().back(), u'!');
+    EXPECT_EQ(last.textView(), u"z");
+    EXPECT_EQ(last.text().utf16()[1], u'\0');
+    EXPECT_EQ(next.textView(), u"next block");
+    EXPECT_EQ(values[fill / 2].textView(), QString::fromStdString(chunk));
+    EXPECT_EQ(values.back().textView(), QString::fromStdString(chunk));
+}
+
+// Should giving back the unused room move the block, every row follows it.
+TEST(TextArena, RowsFollowABlockThatMoved)
+{
+    QList<Record> rows;
+    {
+        TextArena arena(1000);
+        for (int i = 0; i < 3; ++i) {
+            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.text("id-" + std::to_string(i)));
+            row.set(QStringLiteral("n"), Value(i));
+            row.set(QStringLiteral("t"), arena.value(QStringView(u"t\u00e9xt")));
+        }
+    }
+    using TextData = QTypedArrayData<char16_t>;
+    auto *from = static_cast<TextData *>(rows[0].id.data_ptr().d_ptr());
+    const qsizetype bytes = reinterpret_cast<char *>(rows[0].id.data_ptr().data()) - reinterpret_cast<char *>(from)
+                            + from->alloc * qsizetype(sizeof(char16_t));
+    // What a moving realloc does: the same bytes elsewhere, the old place freed.
+    auto *to = static_cast<TextData *>(std::malloc(size_t(bytes)));
+    std::memcpy(static_cast<void *>(to), static_cast<const void *>(from), size_t(bytes));
+    TextArena::moveTexts(rows, from, to);
+    std::free(from);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].id, QString::fromStdString("id-" + std::to_string(i)));
+        EXPECT_EQ(rows[i].value(u"t").textView(), u"t\u00e9xt");
+        EXPECT_EQ(rows[i].value(u"n"), Value(i));
+    }
+    rows[1].set(QStringLiteral("t"), Value(QStringLiteral("edited")));
+    rows.removeFirst();
+    EXPECT_EQ(rows.last().value(u"t").textView(), u"t\u00e9xt");
+}
+} // namespace
