@@ -5,6 +5,7 @@
 #include "model/text_arena.h"
 #include "store/text_pool.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -224,19 +225,23 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
     TextArena arena(utf8.size());
     {
         RecordBuilder builder(arena);
-        qsizetype advised = 0;
+        constexpr qsizetype sampled = 64;
         for (;;) {
             const Event e = cursor.next();
             if (e == Event::EndArray)
                 break;
             if (e == Event::StartObject) {
-                Record &record = records.emplace_back(collection, QString());
-                if (records.capacity() != advised) {
-                    // Just grown (by realloc: the rows are relocatable): the new room is not
-                    // touched yet past the new row.
-                    advised = records.capacity();
-                    adviseHugePages(records.data(), advised * qsizetype(sizeof(Record)));
+                if (records.size() == sampled) {
+                    // The rows of a large document take megabytes: room for about as many as
+                    // the first ones foretell is taken once (reserving copies the few rows
+                    // read so far), in huge pages, instead of growing and copying again and
+                    // again in fresh memory.
+                    const qsizetype read = std::max<qsizetype>(cursor.offset(), 1);
+                    const qsizetype expected = qsizetype(double(utf8.size()) / double(read) * double(sampled) * 1.02) + 16;
+                    records.reserve(expected);
+                    adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(Record)));
                 }
+                Record &record = records.emplace_back(collection, QString());
                 if (!builder.read(cursor, record, notes))
                     return std::nullopt;
                 continue;
@@ -252,6 +257,8 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
         if (!closeDocument(cursor, notes))
             return std::nullopt;
     } // the pool's texts are gone before the arena's block is shrunk
+    if (records.capacity() - records.size() > records.capacity() / 4)
+        records.squeeze(); // the first rows foretold too many
     arena.finish(records);
     return records;
 }
