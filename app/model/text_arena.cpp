@@ -1,15 +1,29 @@
 #include "model/text_arena.h"
 
-#include "model/huge_pages.h"
+#include "model/fresh_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-TextArena::TextArena(qsizetype capacity)
-    : m_blockCapacity(std::clamp<qsizetype>(capacity, maxShared + 1, qsizetype(Value::maxTextOffset) + 1))
+namespace {
+// Room for about this many characters in a block. A large block is made a whole number of
+// 2 MiB stretches with the allocator's and the block's headers, which the system maps
+// aligned, so that its first stretch gets a huge page too.
+qsizetype capacityFor(qsizetype wanted)
 {
+    constexpr qsizetype stretch = qsizetype(2) << 20;
+    constexpr qsizetype headers = 64;
+    constexpr qsizetype most = qsizetype(Value::maxTextOffset) + 1;
+    qsizetype capacity = std::clamp<qsizetype>(wanted, TextArena::maxShared + 1, most);
+    if (capacity * 2 < stretch)
+        return capacity;
+    capacity = ((capacity * 2 + headers + stretch - 1) / stretch * stretch - headers) / 2;
+    return capacity > most ? capacity - stretch / 2 : capacity;
 }
+} // namespace
+
+TextArena::TextArena(qsizetype capacity) : m_blockCapacity(capacityFor(capacity)) {}
 
 TextArena::~TextArena()
 {

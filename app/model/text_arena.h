@@ -26,6 +26,9 @@ public:
     TextArena(const TextArena &) = delete;
     TextArena &operator=(const TextArena &) = delete;
 
+    // The characters a block has room for (texts with their terminators).
+    qsizetype blockCapacity() const { return m_blockCapacity; }
+
     // The text of plain ASCII bytes, or of characters.
     Value value(std::string_view ascii);
     Value value(QStringView text);

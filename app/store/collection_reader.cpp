@@ -1,6 +1,6 @@
 #include "store/collection_reader.h"
 
-#include "model/huge_pages.h"
+#include "model/fresh_memory.h"
 #include "model/json_cursor.h"
 #include "model/text_arena.h"
 #include "store/text_pool.h"

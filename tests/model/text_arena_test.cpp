@@ -101,28 +101,34 @@ TEST(TextArena, LongTextsAndFullBlocksGetRoomOfTheirOwn)
     EXPECT_EQ(a.textView().count(u'a'), TextArena::maxShared);
 }
 
-// A block of the largest size: texts starting near the last offset a value can hold.
+// A block of the largest size, filled to its last characters: texts starting near the
+// last offset a value can hold.
 TEST(TextArena, TextsNearTheLastOffsetOfABlock)
 {
     TextArena arena(qsizetype(Value::maxTextOffset) + 1);
-    const std::string chunk(size_t(TextArena::maxShared) - 1, 'c'); // with its terminator, maxShared
+    const qsizetype capacity = arena.blockCapacity();
+    ASSERT_LE(capacity, qsizetype(Value::maxTextOffset) + 1);
+    ASSERT_GT(capacity, qsizetype(Value::maxTextOffset) - 0xFFFF);
     QList<Value> values;
-    const qsizetype fill = (qsizetype(Value::maxTextOffset) + 1) / TextArena::maxShared - 1;
-    for (qsizetype i = 0; i < fill; ++i)
-        values.append(arena.value(std::string_view(chunk)));
-    std::string tail(size_t(TextArena::maxShared) - 3, 't');
-    tail += "!";
-    const Value nearEnd = arena.value(std::string_view(tail));
-    const Value last = arena.value(std::string_view("z"));          // at the last offset but one
+    QList<qsizetype> sizes;
+    qsizetype left = capacity;
+    for (;;) {
+        const qsizetype n = std::min(TextArena::maxShared, left - 2) - 1; // leaves room for one more
+        if (n < 1)
+            break;
+        values.append(arena.value(std::string_view(std::string(size_t(n), char('a' + values.size() % 26)))));
+        sizes.append(n);
+        left -= n + 1;
+    }
+    const Value last = arena.value(std::string_view("z"));          // at one of the last offsets
     const Value next = arena.value(std::string_view("next block")); // the block is full
-    EXPECT_EQ(nearEnd.textView().size(), TextArena::maxShared - 2);
-    EXPECT_EQ(nearEnd.textView().front(), u't');
-    EXPECT_EQ(nearEnd.textView().back(), u'!');
     EXPECT_EQ(last.textView(), u"z");
     EXPECT_EQ(last.text().utf16()[1], u'\0');
     EXPECT_EQ(next.textView(), u"next block");
-    EXPECT_EQ(values[fill / 2].textView(), QString::fromStdString(chunk));
-    EXPECT_EQ(values.back().textView(), QString::fromStdString(chunk));
+    for (const qsizetype i : {qsizetype(0), values.size() / 2, values.size() - 2, values.size() - 1}) {
+        EXPECT_EQ(values[i].textView().size(), sizes[i]) << i;
+        EXPECT_EQ(values[i].textView().count(QChar(char16_t(u'a' + i % 26))), sizes[i]) << i;
+    }
 }
 
 // Should giving back the unused room move the block, every row follows it.
