@@ -237,8 +237,8 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
                     // read so far), in huge pages, instead of growing and copying again and
                     // again in fresh memory.
                     const qsizetype read = std::max<qsizetype>(cursor.offset(), 1);
-                    const qsizetype expected = qsizetype(double(utf8.size()) / double(read) * double(sampled) * 1.02) + 16;
-                    records.reserve(expected);
+                    const double foretold = double(utf8.size()) / double(read) * double(sampled) * 1.02 + 16;
+                    records.reserve(qsizetype(std::min(foretold, double(utf8.size() / 3)))); // "{}," at least
                     adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(Record)));
                 }
                 Record &record = records.emplace_back(collection, QString());
