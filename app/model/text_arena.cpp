@@ -87,11 +87,6 @@ Value TextArena::value(QStringView text)
     return shared(to - m_chars, n);
 }
 
-QString TextArena::text(std::string_view ascii)
-{
-    return value(ascii).text();
-}
-
 void TextArena::finish(QList<Record> &rows)
 {
     if (!m_block || m_used == m_capacity)

@@ -12,8 +12,9 @@
 // The texts read from one stored document, their characters one after another in one
 // block, each with its terminator: a loaded text costs its characters instead of an
 // allocation of its own (a load reads hundreds of thousands of them). Every text holds a
-// reference on its block, so a block lives while any of its texts does; editing a text
-// copies it as editing any shared string does. Filled by one thread.
+// reference on its block, so a block lives while any of its texts does. Only values share
+// a block: as a QString a text is a copy of its own (see Value::text). Filled by one
+// thread.
 class TextArena {
 public:
     // Texts longer than this get a string of their own.
@@ -32,14 +33,14 @@ public:
     // The text of plain ASCII bytes, or of characters.
     Value value(std::string_view ascii);
     Value value(QStringView text);
-    QString text(std::string_view ascii);
 
     // Gives the room not used back to the system; should the block have moved, the texts
     // of the rows are pointed at its new place. Nothing may be added after.
     void finish(QList<Record> &rows);
 
     // For a block that moved from `from` to `to`: the ids and text values of the rows that
-    // shared it share the same characters of `to` (the references move with them).
+    // shared it share the same characters of `to` (the references move with them). An id
+    // shares a block only when it is the block's first text.
     static void moveTexts(QList<Record> &rows, const QArrayData *from, QArrayData *to);
 
 private:

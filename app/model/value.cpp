@@ -89,6 +89,11 @@ QString Value::text() const
 {
     if (!isText() || !m_u.data)
         return {};
+    // A string sharing a block from inside it would, once changed, be given a block as
+    // large as all that stands before it (Qt keeps the room in front of a string): a text
+    // of a loaded document's block is handed out as a copy.
+    if (offset() != 0)
+        return textView().toString();
     m_u.data->ref();
     return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data) + offset(),
                                         qsizetype(m_size)));

@@ -85,7 +85,7 @@ public:
     bool toBool() const { return isBool() && m_u.i != 0; }
     qint64 toInt() const;       // integers as they are, doubles cut toward zero, else 0
     double toDouble() const;    // numbers as double, else 0
-    QString text() const;       // the text (sharing its characters), or "" for another kind
+    QString text() const;       // the text (sharing its characters where it can), or "" for another kind
     QStringView textView() const;
     QDate date() const { return isDate() ? QDate::fromJulianDay(m_u.i) : QDate(); }
     // The raw JSON of an object or array, or nothing.

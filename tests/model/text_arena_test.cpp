@@ -16,7 +16,7 @@ TEST(TextArena, SharedTextsBehaveAsTextsOfTheirOwn)
     const Value plain = arena.value(std::string_view("Pearl White"));
     const Value wide = arena.value(QStringView(u"M\u00fcller \u0645\u0627\u0644\u06a9 \U0001F600"));
     const Value empty = arena.value(std::string_view());
-    const QString id = arena.text("fdpbje22o00");
+    const QString id = arena.value(std::string_view("fdpbje22o00")).text();
 
     EXPECT_EQ(plain, Value(QStringLiteral("Pearl White")));
     EXPECT_EQ(plain.text(), u"Pearl White");
@@ -64,6 +64,28 @@ TEST(TextArena, EditingASharedTextChangesNoOtherText)
     EXPECT_EQ(alone, u"<defghi");
 }
 
+// Qt keeps the room in front of a string it copies to change: a text from deep inside a
+// block must not take all of that room along.
+TEST(TextArena, ATextFromDeepInsideABlockGrowsAsAStringOfItsOwn)
+{
+    TextArena arena(1 << 20);
+    QList<Value> before;
+    for (int i = 0; i < 200; ++i)
+        before.append(arena.value(std::string_view(std::string(2000, 'x'))));
+    const Value deep = arena.value(std::string_view("deep"));
+    QString appended = deep.text();
+    appended += u"er";
+    const QString joined = deep.text() + QStringLiteral(" water");
+    QString prepended = deep.text();
+    prepended.prepend(u"the ");
+    EXPECT_EQ(appended, u"deeper");
+    EXPECT_EQ(joined, u"deep water");
+    EXPECT_EQ(prepended, u"the deep");
+    for (const QString &s : {appended, joined, prepended})
+        EXPECT_LT(s.capacity(), 1000) << qPrintable(s);
+    EXPECT_EQ(deep.textView(), u"deep");
+}
+
 // The block lives while any text of it does: after the rows that read it are gone, after
 // the arena itself is gone.
 TEST(TextArena, TextsOutliveTheirRowsAndTheArena)
@@ -74,7 +96,7 @@ TEST(TextArena, TextsOutliveTheirRowsAndTheArena)
         QList<Record> rows;
         TextArena arena(1000);
         for (int i = 0; i < 50; ++i) {
-            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.text("id-" + std::to_string(i)));
+            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.value(std::string_view("id-" + std::to_string(i))).text());
             row.set(QStringLiteral("reg"), arena.value(std::string_view("LEB-15-" + std::to_string(i))));
         }
         arena.finish(rows);
@@ -138,7 +160,7 @@ TEST(TextArena, RowsFollowABlockThatMoved)
     {
         TextArena arena(1000);
         for (int i = 0; i < 3; ++i) {
-            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.text("id-" + std::to_string(i)));
+            Record &row = rows.emplace_back(QStringLiteral("cars"), arena.value(std::string_view("id-" + std::to_string(i))).text());
             row.set(QStringLiteral("n"), Value(i));
             row.set(QStringLiteral("t"), arena.value(QStringView(u"t\u00e9xt")));
         }
