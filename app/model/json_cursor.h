@@ -48,6 +48,8 @@ public:
     int numbersOutOfRange() const { return m_outOfRange; }
     // Containers open around the place of the last token.
     int depth() const { return int(m_stack.size()); }
+    // Bytes read so far.
+    qsizetype offset() const { return m_p - m_begin; }
 
     // After StartObject or StartArray: reads the rest of that container and returns all of
     // it in compact form (the tokens as written, without the white space between them).

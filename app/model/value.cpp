@@ -42,8 +42,23 @@ Value::Value(const QString &s) : m_kind(Kind::Text)
 {
     if (quint64(s.size()) > std::numeric_limits<quint32>::max())
         throw std::length_error("text too long");
-    m_u.data = takeReference<QString, TextData>(s);
     m_size = quint32(s.size());
+    if (s.isEmpty()) {
+        m_u.data = nullptr;
+        return;
+    }
+    // A text inside a larger block (a loaded document's) shares it from where it starts.
+    auto &dp = const_cast<QString &>(s).data_ptr();
+    if (dp.d_ptr()) {
+        const qptrdiff offset = dp.data() - charactersOf<TextData>(dp.d_ptr());
+        if (offset >= 0 && offset <= qptrdiff(maxTextOffset)) {
+            dp.d_ptr()->ref();
+            m_u.data = dp.d_ptr();
+            setOffset(quint32(offset));
+            return;
+        }
+    }
+    m_u.data = takeReference<QString, TextData>(s);
 }
 
 Value::Value(const RawJson &j) : m_kind(Kind::Json)
@@ -67,15 +82,20 @@ QStringView Value::textView() const
 {
     if (!isText() || !m_u.data)
         return {};
-    return QStringView(charactersOf<TextData>(m_u.data), qsizetype(m_size));
+    return QStringView(charactersOf<TextData>(m_u.data) + offset(), qsizetype(m_size));
 }
 
 QString Value::text() const
 {
     if (!isText() || !m_u.data)
         return {};
+    // A string sharing a block from inside it would, once changed, be given a block as
+    // large as all that stands before it (Qt keeps the room in front of a string): a text
+    // of a loaded document's block is handed out as a copy.
+    if (offset() != 0)
+        return textView().toString();
     m_u.data->ref();
-    return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data),
+    return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data) + offset(),
                                         qsizetype(m_size)));
 }
 

@@ -33,8 +33,16 @@ public:
     Value(const char *) = delete;
     Value(const void *) = delete;
 
-    Value(const Value &o) noexcept : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind) { ref(); }
-    Value(Value &&o) noexcept : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind) { o.m_kind = Kind::Null; }
+    Value(const Value &o) noexcept
+        : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind), m_offsetHigh(o.m_offsetHigh), m_offsetLow(o.m_offsetLow)
+    {
+        ref();
+    }
+    Value(Value &&o) noexcept
+        : m_u(o.m_u), m_size(o.m_size), m_kind(o.m_kind), m_offsetHigh(o.m_offsetHigh), m_offsetLow(o.m_offsetLow)
+    {
+        o.m_kind = Kind::Null;
+    }
     Value &operator=(const Value &o) noexcept
     {
         Value copy(o);
@@ -58,6 +66,8 @@ public:
         std::swap(m_u, o.m_u);
         std::swap(m_size, o.m_size);
         std::swap(m_kind, o.m_kind);
+        std::swap(m_offsetHigh, o.m_offsetHigh);
+        std::swap(m_offsetLow, o.m_offsetLow);
     }
 
     static Value fromOptionalDate(const std::optional<QDate> &d) { return d ? Value(*d) : Value(); }
@@ -75,7 +85,7 @@ public:
     bool toBool() const { return isBool() && m_u.i != 0; }
     qint64 toInt() const;       // integers as they are, doubles cut toward zero, else 0
     double toDouble() const;    // numbers as double, else 0
-    QString text() const;       // the text (sharing its characters), or "" for another kind
+    QString text() const;       // the text (sharing its characters where it can), or "" for another kind
     QStringView textView() const;
     QDate date() const { return isDate() ? QDate::fromJulianDay(m_u.i) : QDate(); }
     // The raw JSON of an object or array, or nothing.
@@ -89,15 +99,29 @@ public:
     // (an integer and a floating-point number of the same value are equal).
     bool operator==(const Value &o) const;
 
+    // The most characters a text may start after the start of the block it shares (the
+    // characters of a whole loaded document; see TextArena).
+    static constexpr quint32 maxTextOffset = 0xFFFFFF;
+
 private:
+    friend class TextArena;
+
     // Sixteen bytes: a store holds over a million values. A text or raw JSON value holds a
-    // reference on the character data of the QString or QByteArray it was made from.
+    // reference on the character data of the QString or QByteArray it was made from; a
+    // text may start inside that block (offset in characters), so the texts of a loaded
+    // document can share one block.
     void ref() noexcept
     {
         if ((m_kind == Kind::Text || m_kind == Kind::Json) && m_u.data)
             m_u.data->ref();
     }
     void release() noexcept;
+    quint32 offset() const { return quint32(m_offsetHigh) << 16 | m_offsetLow; }
+    void setOffset(quint32 offset)
+    {
+        m_offsetHigh = quint8(offset >> 16);
+        m_offsetLow = quint16(offset);
+    }
 
     union {
         qint64 i;
@@ -106,6 +130,8 @@ private:
     } m_u;
     quint32 m_size = 0;
     Kind m_kind = Kind::Null;
+    quint8 m_offsetHigh = 0;
+    quint16 m_offsetLow = 0;
 };
 
 static_assert(sizeof(Value) == 16);

@@ -1,23 +1,33 @@
 #include "store/collection_reader.h"
 
+#include "model/fresh_memory.h"
 #include "model/json_cursor.h"
+#include "model/text_arena.h"
 #include "store/text_pool.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 using Event = JsonCursor::Event;
 
-// A scalar or a whole nested container at the cursor's place, as a value. False when the
-// document turns out not to be JSON.
-bool readValue(JsonCursor &cursor, Event e, Value &out)
+// A scalar or a whole nested container at the cursor's place, as a value; a text in the
+// arena when there is one. False when the document turns out not to be JSON.
+bool readValue(JsonCursor &cursor, Event e, Value &out, TextArena *arena = nullptr)
 {
     switch (e) {
     case Event::Null: out = Value(); return true;
     case Event::Bool: out = Value(cursor.boolean()); return true;
     case Event::Integer: out = Value(cursor.integer()); return true;
     case Event::Double: out = Value(cursor.number()); return true;
-    case Event::String: out = Value(cursor.string()); return true;
+    case Event::String:
+        if (!arena)
+            out = Value(cursor.string());
+        else if (cursor.isPlainString())
+            out = arena->value(cursor.rawString());
+        else
+            out = arena->value(cursor.string());
+        return true;
     case Event::StartObject:
     case Event::StartArray: {
         std::string raw = cursor.captureContainer();
@@ -66,6 +76,7 @@ bool isIdKey(const JsonCursor &cursor)
 // never made, and the record shares the earlier one's key list.
 class RecordBuilder {
 public:
+    explicit RecordBuilder(TextArena &arena) : m_arena(arena), m_pool(arena) {}
 
     // The members of the object just opened, up to its end.
     bool read(JsonCursor &cursor, Record &record, DocumentReadNotes *notes)
@@ -82,7 +93,7 @@ public:
                 return fail(cursor, notes);
             if (isIdKey(cursor)) {
                 Value v;
-                if (!readValue(cursor, cursor.next(), v))
+                if (!readValue(cursor, cursor.next(), v, &m_arena))
                     return fail(cursor, notes);
                 id = std::move(v);
                 continue;
@@ -100,7 +111,7 @@ public:
             }
             const QString name = cursor.string();
             Value v;
-            if (!readValue(cursor, cursor.next(), v))
+            if (!readValue(cursor, cursor.next(), v, &m_arena))
                 return fail(cursor, notes);
             const qsizetype same = m_names.indexOf(name);
             if (same >= 0) {
@@ -133,22 +144,23 @@ private:
     }
 
     // Short texts of a field whose values repeat come from the pool; a field whose values
-    // turn out to be nearly all different (numbers, phones, notes) stops asking it.
+    // turn out to be mostly different (numbers, phones, notes, most references) stops
+    // asking it: in the arena such a text costs little more than its place in the pool.
     struct FieldStats {
         int lookups = 0;
         int hits = 0;
-        bool pooled() const { return lookups < 128 || hits * 4 >= lookups; }
+        bool pooled() const { return lookups < 128 || hits * 2 >= lookups; }
     };
     bool readMember(JsonCursor &cursor, size_t field, Value &out)
     {
         const Event e = cursor.next();
         if (e != Event::String || !cursor.isPlainString() || cursor.rawString().size() > TextPool::maxPooled)
-            return readValue(cursor, e, out);
+            return readValue(cursor, e, out, &m_arena);
         if (field >= m_stats.size())
             m_stats.resize(field + 1);
         FieldStats &stats = m_stats[field];
         if (!stats.pooled())
-            return readValue(cursor, e, out);
+            return readValue(cursor, e, out, &m_arena);
         bool hit = false;
         out = Value(m_pool.text(cursor.rawString(), hit));
         ++stats.lookups;
@@ -156,6 +168,7 @@ private:
         return true;
     }
 
+    TextArena &m_arena;
     TextPool m_pool;
     std::vector<FieldStats> m_stats;
     const FieldKeys *m_expected = nullptr;
@@ -208,27 +221,45 @@ std::optional<QList<Record>> readCollectionRecords(const QString &collection, co
         return std::nullopt;
     JsonCursor &cursor = *opened;
     QList<Record> records;
-    RecordBuilder builder;
-    for (;;) {
-        const Event e = cursor.next();
-        if (e == Event::EndArray)
-            break;
-        if (e == Event::StartObject) {
-            Record &record = records.emplace_back(collection, QString());
-            if (!builder.read(cursor, record, notes))
+    // The characters of a document's texts are fewer than its bytes.
+    TextArena arena(utf8.size());
+    {
+        RecordBuilder builder(arena);
+        constexpr qsizetype sampled = 64;
+        for (;;) {
+            const Event e = cursor.next();
+            if (e == Event::EndArray)
+                break;
+            if (e == Event::StartObject) {
+                if (records.size() == sampled) {
+                    // The rows of a large document take megabytes: room for about as many as
+                    // the first ones foretell is taken once (reserving copies the few rows
+                    // read so far), in huge pages, instead of growing and copying again and
+                    // again in fresh memory.
+                    const qsizetype read = std::max<qsizetype>(cursor.offset(), 1);
+                    const double foretold = double(utf8.size()) / double(read) * double(sampled) * 1.02 + 16;
+                    records.reserve(qsizetype(std::min(foretold, double(utf8.size() / 3)))); // "{}," at least
+                    adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(Record)));
+                }
+                Record &record = records.emplace_back(collection, QString());
+                if (!builder.read(cursor, record, notes))
+                    return std::nullopt;
+                continue;
+            }
+            Value skipped;
+            if (!readValue(cursor, e, skipped)) {
+                fail(cursor, notes);
                 return std::nullopt;
-            continue;
+            }
+            if (notes)
+                ++notes->skippedElements;
         }
-        Value skipped;
-        if (!readValue(cursor, e, skipped)) {
-            fail(cursor, notes);
+        if (!closeDocument(cursor, notes))
             return std::nullopt;
-        }
-        if (notes)
-            ++notes->skippedElements;
-    }
-    if (!closeDocument(cursor, notes))
-        return std::nullopt;
+    } // the pool's texts are gone before the arena's block is shrunk
+    if (records.capacity() - records.size() > records.capacity() / 4)
+        records.squeeze(); // the first rows foretold too many
+    arena.finish(records);
     return records;
 }
 

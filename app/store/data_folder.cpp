@@ -328,7 +328,7 @@ QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QStrin
     co_return kept;
 }
 
-DocumentFile readDocumentFile(const QString &path)
+DocumentFile readDocumentFile(const QString &path, FreshMemory *room)
 {
     using State = DocumentFile::State;
     QFile file(path);
@@ -341,7 +341,27 @@ DocumentFile readDocumentFile(const QString &path)
         return {State::tooLarge, {}};
     if (!file.open(QIODevice::ReadOnly))
         return {State::unreadable, {}};
-    QByteArray bytes = file.readAll();
+    // One byte more than the size tells whether the file has grown since.
+    const qsizetype wanted = qsizetype(info.size()) + 1;
+    QByteArray bytes;
+    char *buffer = room ? room->allocate(wanted) : nullptr;
+    if (!buffer) {
+        bytes = QByteArray(wanted, Qt::Uninitialized);
+        buffer = bytes.data();
+    }
+    qsizetype got = 0;
+    while (got < wanted) {
+        const qint64 n = file.read(buffer + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    if (bytes.isNull())
+        bytes = QByteArray::fromRawData(buffer, got);
+    else
+        bytes.truncate(got);
+    if (got == wanted)
+        bytes += file.readAll(); // a copy of its own
     if (file.error() != QFileDevice::NoError)
         return {State::unreadable, {}};
     // The file may have grown since its size was asked.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/fresh_memory.h"
 #include "model/scoped_override.h"
 
 #include <QByteArray>
@@ -132,12 +133,14 @@ QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QStrin
 
 // A document's file as found: absent (no file, or an empty one), there but not readable
 // (or over the limit), or its bytes. Synchronous, for workers that read many at once.
+// Given room, the bytes are read into it and only look at it, so they last no longer
+// than it does (for a reader done with them at once: the load reads 30 MB so).
 struct DocumentFile {
     enum class State { absent, unreadable, tooLarge, read };
     State state = State::absent;
     QByteArray bytes;
 };
-DocumentFile readDocumentFile(const QString &path);
+DocumentFile readDocumentFile(const QString &path, FreshMemory *room = nullptr);
 
 // The document's bytes; nothing when the name is bad, the file is missing, unreadable or
 // longer than the limit. Never throws.

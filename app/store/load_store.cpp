@@ -89,7 +89,8 @@ struct ReadCollection {
 ReadCollection readCollection(const QString &key, const QString &path, const std::optional<QString> &prefix)
 {
     ReadCollection read;
-    DocumentFile file = readDocumentFile(path);
+    FreshMemory room;
+    DocumentFile file = readDocumentFile(path, &room);
     if (file.state == DocumentFile::State::absent)
         return read;
     if (file.state != DocumentFile::State::read) {
@@ -99,6 +100,7 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
     DocumentReadNotes notes;
     std::optional<QList<Record>> records = readCollectionRecords(key, file.bytes, &notes);
     file.bytes = QByteArray(); // the text is no longer needed while the table is built
+    room.release();
     if (!records) {
         read.problem = notes.error;
         return read;
@@ -206,7 +208,9 @@ QCoro::Task<> loadStore(AppController *controller)
 
     for (qsizetype c = 0; c < reads.size(); ++c) {
         QFuture<ReadCollection> future = reads[c];
-        ReadCollection read = co_await future;
+        // Waited for without copying the result (its index is a large array).
+        co_await QFuture<void>(future);
+        ReadCollection read = future.takeResult();
         const CollectionDefinition &collection = definition.collections[size_t(c)];
         const QString storeName = collection.key + QStringLiteral(".json");
         if (!read.problem.isEmpty())

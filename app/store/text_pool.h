@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "model/text_arena.h"
+#include "model/value.h"
 
 #include <cstring>
 #include <string_view>
@@ -9,47 +10,52 @@
 // Short texts read from one stored document, each held once: dates, makes, statuses and
 // the ids of referenced records repeat across thousands of records, and a shared text
 // costs no memory of its own. The pool keeps views into the document's bytes, so it
-// lives no longer than they do. Open addressing in one array: a load asks it about a
-// million times, and a node per text cost more than the texts.
+// lives no longer than they do. Open addressing over a small array of positions: a load
+// asks it about a million times, and the memory of a larger table is fresh memory to
+// touch. The texts are made in the document's arena.
 class TextPool {
 public:
     static constexpr size_t maxPooled = 32;
 
+    explicit TextPool(TextArena &arena) : m_arena(arena) {}
+
     // The pooled text of plain ASCII bytes (at most maxPooled); hit tells whether it was
     // there already. The reference lasts until the next call.
-    const QString &text(std::string_view ascii, bool &hit)
+    const Value &text(std::string_view ascii, bool &hit)
     {
-        if ((m_used + 1) * 2 > m_slots.size())
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
             grow();
-        const quint64 h = hashOf(ascii);
+        const quint32 h = hashOf(ascii);
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
-            if (!slot.used) {
-                slot.used = true;
-                slot.hash = h;
-                slot.bytes = ascii;
-                slot.text = QString::fromLatin1(ascii.data(), qsizetype(ascii.size()));
-                ++m_used;
+            if (!slot.entry) {
+                m_entries.push_back({ascii, m_arena.value(ascii)});
+                slot = {h, quint32(m_entries.size())};
                 hit = false;
-                return slot.text;
+                return m_entries.back().text;
             }
-            if (slot.hash == h && slot.bytes == ascii) {
-                hit = true;
-                return slot.text;
+            if (slot.hash == h) {
+                const Entry &entry = m_entries[slot.entry - 1];
+                if (entry.bytes == ascii) {
+                    hit = true;
+                    return entry.text;
+                }
             }
         }
     }
 
 private:
     struct Slot {
-        quint64 hash = 0;
+        quint32 hash = 0;
+        quint32 entry = 0; // the entry's position plus one; 0 for an empty slot
+    };
+    struct Entry {
         std::string_view bytes;
-        QString text;
-        bool used = false;
+        Value text;
     };
 
-    static quint64 hashOf(std::string_view bytes)
+    static quint32 hashOf(std::string_view bytes)
     {
         constexpr quint64 k = 0x9E3779B97F4A7C15ull;
         quint64 h = bytes.size() * k;
@@ -64,24 +70,23 @@ private:
         if (i < bytes.size())
             std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
         h = (h ^ tail) * k;
-        return h ^ (h >> 32);
+        return quint32(h >> 32) ^ quint32(h);
     }
 
     void grow()
     {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots = std::vector<Slot>(old.empty() ? 1024 : old.size() * 2);
+        m_slots.assign(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{});
         const size_t mask = m_slots.size() - 1;
-        for (Slot &s : old) {
-            if (!s.used)
-                continue;
-            size_t i = size_t(s.hash) & mask;
-            while (m_slots[i].used)
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            const quint32 h = hashOf(m_entries[e].bytes);
+            size_t i = h & mask;
+            while (m_slots[i].entry)
                 i = (i + 1) & mask;
-            m_slots[i] = std::move(s);
+            m_slots[i] = {h, quint32(e + 1)};
         }
     }
 
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    TextArena &m_arena;
+    std::vector<Slot> m_slots; // a power of two, at most half of them used
+    std::vector<Entry> m_entries;
 };
