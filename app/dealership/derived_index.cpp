@@ -30,7 +30,7 @@ const Spec dealCarsSpec{CollectionKey::deals, CollectionKey::cars, DealField::ca
 const Spec dealCustomersSpec{CollectionKey::deals, CollectionKey::customers, DealField::customer, nullptr, true, false,
                              Touched::none};
 // Costs and payments keep their money under the same key.
-const Spec costsSpec{CollectionKey::costs, CollectionKey::cars, CostField::car, &PaymentField::amount, false, false,
+const Spec costsSpec{CollectionKey::costs, CollectionKey::cars, CostField::car, &CostField::amount, false, false,
                      Touched::car};
 const Spec paymentsSpec{CollectionKey::payments, CollectionKey::deals, PaymentField::deal, &PaymentField::amount,
                         false, false, Touched::deal};
