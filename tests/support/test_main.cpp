@@ -42,7 +42,10 @@ int main(int argc, char **argv)
     TestApplication app(argc, argv);
     // OpenSSL sets up its tables on first use; two threads doing that at once leave a few
     // bytes the leak checker reports, so the first use is here, on one thread.
-    (void)hmacSha256(syncRandomBytes(32), QByteArrayLiteral("warm-up"));
+    // The same for the cipher, which workers use several at once when a sync pushes.
+    const QByteArray key = syncRandomBytes(32);
+    (void)hmacSha256(key, QByteArrayLiteral("warm-up"));
+    (void)decryptSyncBlob(key, encryptSyncBytes(key, QByteArrayLiteral("warm-up")).toLatin1());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
