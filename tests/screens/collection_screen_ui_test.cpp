@@ -61,6 +61,15 @@ void typeText(QWindow &window, const char *text)
         QTest::keyClick(&window, *p);
 }
 
+// Lays the rows out now rather than at the next frame, so that those the model removed are
+// gone and the list's count, which it announces at layout, is current.
+void settle(QQuickView &view)
+{
+    processEvents();
+    QMetaObject::invokeMethod(view.rootObject()->findChild<QQuickItem *>(u"recordList"_s), "forceLayout");
+    processEvents();
+}
+
 class CollectionScreenUi : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,7 +150,7 @@ TEST_F(CollectionScreenUi, EmptyStatesAndFilter)
 
     search->forceActiveFocus();
     typeText(*view, "zzz");
-    processEvents();
+    settle(*view);
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(child<QObject>(*view, "emptyTitle")->property("text").toString(), u"No matches"_s);
 
@@ -149,15 +158,6 @@ TEST_F(CollectionScreenUi, EmptyStatesAndFilter)
     EXPECT_TRUE(child(*tags, "emptyState")->isVisible());
     EXPECT_EQ(child<QObject>(*tags, "emptyTitle")->property("text").toString(), u"No tags yet"_s);
     EXPECT_FALSE(child(*tags, "filterBox")->isVisible());
-}
-
-// Lays the rows out now rather than at the next frame, so that those the model removed are
-// gone.
-void settle(QQuickView &view)
-{
-    processEvents();
-    QMetaObject::invokeMethod(view.rootObject()->findChild<QQuickItem *>(u"recordList"_s), "forceLayout");
-    processEvents();
 }
 
 // The toolbar, the rows and their badges, the chosen filter and the empty states follow a
