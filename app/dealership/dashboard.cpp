@@ -177,14 +177,14 @@ bool follow(DashboardFigures &f, const RecordStore &store, DerivedIndex &index)
             carsTouched.insert(c.id);
     for (const QString &id : std::as_const(carsTouched)) {
         if (f.cars.table)
-            if (const qsizetype at = rowOf(*f.cars.table, id); at >= 0)
+            if (const qsizetype at = f.cars.table->rowOf(id); at >= 0)
                 cars.push_back(at);
         const std::span<const qint32> rows = index.activeDealRowsOfCar(id);
         deals.insert(deals.end(), rows.begin(), rows.end());
     }
     if (f.deals.table)
         for (const QString &id : derived->deals)
-            if (const qsizetype at = rowOf(*f.deals.table, id); at >= 0)
+            if (const qsizetype at = f.deals.table->rowOf(id); at >= 0)
                 deals.push_back(at);
 
     const QList<Record> &carRows = rowsOf(f.cars), &dealRows = rowsOf(f.deals), &leadRows = rowsOf(f.leads);

@@ -11,12 +11,6 @@
 #include <optional>
 #include <vector>
 
-// The row of the record with the id in the table, or -1.
-inline qsizetype rowOf(const Table &table, const QString &id)
-{
-    return table.rowOf(id);
-}
-
 // Replays the kinds of the changes on the per-row state: an appended row gets a fresh
 // entry, a removed one is dropped after `onRemove(row)` took its contribution away. Returns
 // the rows to read again, numbered as the table is now; nothing when the changes do not fit

@@ -95,7 +95,7 @@ QString Value::text() const
     if (offset() != 0)
         return textView().toString();
     m_u.data->ref();
-    return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data) + offset(),
+    return QString(QString::DataPointer(static_cast<TextData *>(m_u.data), charactersOf<TextData>(m_u.data),
                                         qsizetype(m_size)));
 }
 

@@ -665,8 +665,7 @@ void SearchIndex::finishJob(const AppDefinition *definition, const RecordStore *
 {
     if (!m_job)
         return;
-    const std::shared_ptr<Job> job = std::move(m_job);
-    m_job.reset();
+    const std::shared_ptr<Job> job = std::move(m_job); // m_job is empty from here on
     if (store) {
         // The GUI thread waits for every part, so nothing changes the store meanwhile and the
         // threads that help now may read it. Only threads free right now help: one busy with
