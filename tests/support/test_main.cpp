@@ -2,6 +2,7 @@
 #include "sync/sync_crypto.h"
 
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #ifdef TARNWELL_TEST_UI
 #include <QApplication>
@@ -18,6 +19,12 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+    // OpenSSL's own clean-up at exit is left out: it can run while a pool thread that used
+    // it is still ending, after QThread::wait returned, and that thread's random generator
+    // state is then neither freed nor reachable, which the leak checker reports. Left in
+    // place, OpenSSL's state stays reachable and each thread frees its own as it ends.
+    // This must be the first use of OpenSSL.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("TZ").isEmpty())
         qputenv("TZ", "Asia/Karachi");
@@ -40,9 +47,8 @@ int main(int argc, char **argv)
     // a test that forgets to install its own.
     const SecureStoreScope secureStore(std::make_unique<MemorySecureStore>());
     TestApplication app(argc, argv);
-    // OpenSSL sets up its tables on first use; two threads doing that at once leave a few
-    // bytes the leak checker reports, so the first use is here, on one thread.
-    // The same for the cipher, which workers use several at once when a sync pushes.
+    // OpenSSL sets up its tables on first use, here on one thread, before any test runs
+    // workers: the random generator, the MAC and the cipher that sync workers use at once.
     const QByteArray key = syncRandomBytes(32);
     (void)hmacSha256(key, QByteArrayLiteral("warm-up"));
     (void)decryptSyncBlob(key, encryptSyncBytes(key, QByteArrayLiteral("warm-up")).toLatin1());
