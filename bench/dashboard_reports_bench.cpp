@@ -114,7 +114,7 @@ struct Fixture {
     void prepare(State state)
     {
         if (state == State::afterSave)
-            controller.store->putRecord(Record(u"payments"_s, u"saved%1"_s.arg(saves++),
+            controller.store().putRecord(Record(u"payments"_s, u"saved%1"_s.arg(saves++),
                                                {{u"deal"_s, u"deal%1"_s.arg(saves % 30000)}, {u"amount"_s, 1.0}}));
         else if (state == State::cold) {
             // The old store goes first, so the allocator has tidied its memory before the
@@ -123,9 +123,9 @@ struct Fixture {
             controller.store = buildStore();
         }
         else if (state == State::afterCarSave) {
-            Record car = *controller.store->tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
+            Record car = controller.store()->tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
             car.set(u"cost"_s, numberOf(car.value(u"cost")) + 1);
-            controller.store->putRecord(std::move(car));
+            controller.store().putRecord(std::move(car));
         }
     }
 };
@@ -171,7 +171,7 @@ void BM_Report(benchmark::State &bench)
     const ReportDefinition &report = dealershipDefinition().reports[size_t(bench.range(1))];
     bench.SetLabel(report.title.toStdString());
     run(bench, State(bench.range(0)), [&](Fixture &f) {
-        const TableData data = report.compute(*f.controller.store);
+        const TableData data = report.compute(f.controller.store());
         benchmark::DoNotOptimize(data.rows.size());
     });
 }
@@ -184,7 +184,7 @@ void BM_ReportScreenOpen(benchmark::State &bench)
     const ReportDefinition &report = dealershipDefinition().reports[1];
     for (auto _ : bench) {
         ReportTableModel model;
-        model.setTable(&f.controller, report.compute(*f.controller.store));
+        model.setTable(&f.controller, report.compute(f.controller.store()));
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
@@ -193,7 +193,7 @@ void BM_ReportScrollStep(benchmark::State &bench)
 {
     Fixture &f = fixture();
     ReportTableModel model;
-    model.setTable(&f.controller, dealershipDefinition().reports[1].compute(*f.controller.store));
+    model.setTable(&f.controller, dealershipDefinition().reports[1].compute(f.controller.store()));
     bench.SetLabel(std::to_string(model.rowCount()) + " rows");
     int top = 0;
     for (auto _ : bench) {
@@ -209,7 +209,7 @@ void BM_ReportDocument(benchmark::State &bench)
 {
     Fixture &f = fixture();
     const ReportDefinition &report = dealershipDefinition().reports[1];
-    const TableData data = report.compute(*f.controller.store);
+    const TableData data = report.compute(f.controller.store());
     bench.SetLabel(std::to_string(data.rows.size()) + " rows");
     for (auto _ : bench)
         benchmark::DoNotOptimize(reportDocument(f.controller, report, data));

@@ -2,6 +2,7 @@
 //   --benchmark_filter=List --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "model/accessors.h"
+#include "support/controller_access.h"
 #include "model/definition_builder.h"
 #include "screens/collection_list_model.h"
 #include "engine/app_controller.h"
@@ -80,7 +81,7 @@ struct StockList {
     StockList()
     {
         initAppController(controller.get(), stockDefinition());
-        RecordStore &s = *controller->store;
+        RecordStore &s = controller->store();
         static const QStringList makes{u"Toyota"_s, u"Honda"_s, u"Suzuki"_s, u"Kia"_s, u"Hyundai"_s};
         static const QStringList models{u"Corolla"_s, u"Civic"_s, u"Alto"_s, u"Sportage"_s, u"Tucson"_s};
         for (int i = 0; i < customerCount; ++i)
@@ -99,7 +100,7 @@ struct StockList {
                                 {u"supplier"_s, u"cu%1"_s.arg(i % customerCount)},
                                 {u"notes"_s, u"Single owner, full service history"_s}}));
         }
-        controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*controller, true);
         model.setController(controller.get());
         model.setCollectionKey(u"cars"_s);
         showRows();

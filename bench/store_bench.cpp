@@ -10,7 +10,7 @@
 #include "store/data_folder.h"
 #include "store/document_write_queue.h"
 #include "store/load_store.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,7 @@ struct Fixture {
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), definition());
         for (int i = 0; i < carCount; ++i)
-            controller->store->putRecord(car(*controller->store, i));
+            controller->store().putRecord(car(controller->store(), i));
         carsDocument = documentText(*controller, QStringLiteral("cars"));
         if (carsDocument.size() > maxDocumentLength)
             throw std::runtime_error("the benchmark document is over the limit: " + std::to_string(carsDocument.size()));
@@ -156,7 +156,7 @@ void BM_LoadFullFolder(benchmark::State &state)
     AppController *controller = fixture().controller.get();
     for (auto _ : state) {
         run(loadStore(controller));
-        if (controller->store->tableFor(QStringLiteral("cars")).size() != carCount)
+        if (controller->store().tableFor(QStringLiteral("cars")).size() != carCount)
             state.SkipWithError("cars missing after load");
     }
     setBytes(state);
@@ -175,7 +175,7 @@ void BM_PersistCarsDocument(benchmark::State &state)
 {
     AppController *controller = fixture().controller.get();
     for (auto _ : state) {
-        controller->store->dirty.add(QStringLiteral("cars"));
+        controller->store().dirty.add(QStringLiteral("cars"));
         run(persist(controller));
     }
     setBytes(state);
@@ -185,7 +185,7 @@ void BM_PersistCarsDocument(benchmark::State &state)
 void BM_SaveOneCar(benchmark::State &state)
 {
     AppController *controller = fixture().controller.get();
-    Record record = controller->store->tableFor(QStringLiteral("cars")).records()[carCount / 2];
+    Record record = controller->store().tableFor(QStringLiteral("cars")).records()[carCount / 2];
     qint64 mileage = 0;
     for (auto _ : state) {
         record.set(QStringLiteral("mileage"), ++mileage);

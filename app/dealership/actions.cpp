@@ -7,7 +7,7 @@
 #include "model/accessors.h"
 #include "model/async.h"
 #include "model/logging.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "text/translate.h"
 
 #include <exception>
@@ -29,7 +29,7 @@ std::vector<FieldDefinition> formFields(const AppController &controller, const Q
                                         const QStringList &leftOut)
 {
     std::vector<FieldDefinition> fields;
-    for (const FieldDefinition &field : collectionDefinitionOf(*controller.definition, collection).fields)
+    for (const FieldDefinition &field : collectionDefinitionOf(controller.definition(), collection).fields)
         if (!leftOut.contains(field.key))
             fields.push_back(field);
     return fields;
@@ -37,13 +37,13 @@ std::vector<FieldDefinition> formFields(const AppController &controller, const Q
 
 QString whatOf(const AppController &controller, const QString &collection)
 {
-    return translate(collectionDefinitionOf(*controller.definition, collection).singularLabel).toLower();
+    return translate(collectionDefinitionOf(controller.definition(), collection).singularLabel).toLower();
 }
 
 // The record as stored now; UserError when it is gone.
 Record storedRecord(const AppController &controller, const QString &collection, const QString &id)
 {
-    if (const Record *r = referencedRecord(*controller.store, collection, Value(id)))
+    if (const Record *r = referencedRecord(controller.store(), collection, Value(id)))
         return *r;
     throw UserError(translate(u"This {what} was deleted meanwhile, so nothing was saved."_s,
                               {{u"what"_s, whatOf(controller, collection)}}));
@@ -54,7 +54,7 @@ Record dealTakingAction(const AppController &controller, const QString &id,
                         bool (*allowed)(const Record &, const RecordStore &))
 {
     Record deal = storedRecord(controller, CollectionKey::deals, id);
-    if (!allowed(deal, *controller.store))
+    if (!allowed(deal, controller.store()))
         throw UserError(translate(u"This deal was changed meanwhile, so nothing was saved."_s));
     return deal;
 }
@@ -73,19 +73,19 @@ QCoro::Task<> printIfOpen(ActionContext context, QString collection, QString doc
 {
     if (!context.screen.isOpen || !context.screen.isOpen())
         co_return;
-    const CollectionDefinition &def = collectionDefinitionOf(*context.controller->definition, collection);
+    const CollectionDefinition &def = collectionDefinitionOf(context.controller->definition(), collection);
     const DocumentDefinition *document = nullptr;
     for (const DocumentDefinition &d : def.documents)
         if (d.title == documentTitle)
             document = &d;
-    const Record *record = referencedRecord(*context.controller->store, collection, Value(recordId));
+    const Record *record = referencedRecord(context.controller->store(), collection, Value(recordId));
     if (!document || !record || !context.screen.print) {
         qCInfo(lcDealership).noquote() << "Nothing to print:" << documentTitle;
         co_return;
     }
     std::exception_ptr failure;
     try {
-        std::shared_ptr<PrintableDocument> built = document->build(*record, *context.controller->store);
+        std::shared_ptr<PrintableDocument> built = document->build(*record, context.controller->store());
         co_await context.screen.print(std::move(built));
     } catch (...) {
         failure = std::current_exception();
@@ -149,7 +149,7 @@ QCoro::Task<> addCostAction(ActionContext context)
     if (!submitted)
         co_return;
     const Record car = storedRecord(*controller, CollectionKey::cars, carId);
-    insertRecord(*controller->store, CollectionKey::costs, withValues(Values{{CostField::car, car.id}}, *submitted));
+    insertRecord(controller->store(), CollectionKey::costs, withValues(Values{{CostField::car, car.id}}, *submitted));
     co_await persist(controller);
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<> sellCarAction(ActionContext context)
     if (!submitted)
         co_return;
     const Record car = storedRecord(*controller, CollectionKey::cars, carId);
-    RecordStore &store = *controller->store;
+    RecordStore &store = controller->store();
     Record deal(CollectionKey::deals, newRecordId(store),
                 withValues(Values{{DealField::car, car.id}, {DealField::status, DealStatus::booked}}, *submitted));
 
@@ -220,14 +220,14 @@ QCoro::Task<> receivePaymentAction(ActionContext context)
     std::vector<FieldDefinition> fields =
         formFields(*controller, CollectionKey::payments, QStringList{PaymentField::deal});
     Values initial{{PaymentField::date, todayText()},
-                   {PaymentField::amount, suggestedPaymentAmount(shown, *controller->store)},
+                   {PaymentField::amount, suggestedPaymentAmount(shown, controller->store())},
                    {PaymentField::method, QStringLiteral("Bank transfer")}};
     const std::optional<Values> submitted = co_await showActionFormForDefinition(
         context, QStringLiteral("Receive payment"), std::move(fields), std::move(initial));
     if (!submitted)
         co_return;
     const Record deal = dealTakingAction(*controller, dealId, canReceivePayment);
-    const Record payment = insertRecord(*controller->store, CollectionKey::payments,
+    const Record payment = insertRecord(controller->store(), CollectionKey::payments,
                                         withValues(Values{{PaymentField::deal, deal.id}}, *submitted), u"RV-"_s);
     co_await persist(controller);
     QString saved = translate(QStringLiteral("The payment was saved."));
@@ -240,7 +240,7 @@ QCoro::Task<> deliverCarAction(ActionContext context)
     Record deal = dealTakingAction(*controller, context.record.id, canDeliverDeal);
     deal.set(DealField::status, DealStatus::delivered);
     deal.set(DealField::delivered, todayText());
-    controller->store->putRecord(deal);
+    controller->store().putRecord(deal);
     co_await persist(controller);
     QString saved = translate(QStringLiteral("The car was marked delivered."));
     co_await printIfOpen(context, CollectionKey::deals, deliveryLetterTitle, deal.id, std::move(saved));

@@ -3,7 +3,7 @@
 #include "dealership/dealership_keys.h"
 #include "model/accessors.h"
 #include "model/clock.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <QDateTime>
 

@@ -15,7 +15,7 @@ QCoro::Task<> printDocument(AppController *controller, std::shared_ptr<const Pri
                             PrintService &service)
 {
     // Read at every print, so a change on the settings screen shows on the next one.
-    BusinessDetails business = businessDetailsOf(*controller->store);
+    BusinessDetails business = businessDetailsOf(controller->store());
     PrintableDocument copy = *document;
     QCoro::Task<RenderedPdf> rendering = renderDocumentPdf(std::move(copy), std::move(business));
     const RenderedPdf pdf = co_await std::move(rendering);

@@ -1,20 +1,24 @@
 #include "engine/app_controller.h"
 
 #include "model/async.h"
+#include "engine/sync_control.h"
 #include "store/document_write_queue.h"
 #include "store/load_store.h"
+#include "sync/sync_http_client.h"
 #include "sync/sync_service.h"
+#include "sync/sync_store_adapter.h"
+#include "text/language.h"
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
     // Sync scheduling follows what was written; persist knows nothing of sync.
-    connect(this, &AppController::persisted, this, [this](const QStringList &keys) { scheduleSyncAfterChange(this, keys); });
+    connect(this, &AppController::persisted, this, [this](const QStringList &keys) { scheduleSyncAfterChange(keys); });
 }
 
 DocumentWriteQueue &AppController::writeQueue()
 {
     if (!m_writeQueue)
-        m_writeQueue = new DocumentWriteQueue(this);
+        m_writeQueue = new DocumentWriteQueue(m_dataFolder, m_store, this);
     return *m_writeQueue;
 }
 
@@ -26,32 +30,67 @@ AppController::~AppController()
         m_writeQueue->waitUntilIdle(std::chrono::seconds(10));
 }
 
-void initAppController(AppController *controller, const AppDefinition &definition)
+void AppController::init(const AppDefinition &definition)
 {
-    controller->definition = &definition;
-    controller->dataFolder = createDataFolder(definition.id);
-    controller->store = std::make_unique<RecordStore>();
-    controller->store->reset();
-    controller->loaded = false;
-    controller->syncService.reset();
-    controller->periodicSyncTimer = nullptr;
-    controller->syncDebounceTimer = nullptr;
-    controller->syncing = false;
-    controller->applyingRemote = false;
+    m_definition = &definition;
+    m_dataFolder = createDataFolder(definition.id);
+    m_store.reset();
+    m_loaded = false;
+    m_unreadableDocuments.clear();
+    m_syncService.reset();
+    m_periodicSyncTimer = nullptr;
+    m_syncDebounceTimer = nullptr;
+    m_syncing = false;
+    m_applyingRemote = false;
 }
 
-void onPeriodicSyncTick(AppController *controller)
+SyncService &AppController::syncService()
 {
-    detach(syncNow(controller), QStringLiteral("Periodic sync"));
+    if (!m_syncService) {
+        SyncServiceParts parts;
+        parts.appId = m_definition ? m_definition->id : QStringLiteral("tarnwell");
+        parts.dataFolder = &m_dataFolder;
+        parts.http = syncConnection().client;
+        parts.baseAddress = syncBaseAddress();
+        m_syncService = std::make_unique<SyncService>(std::move(parts));
+    }
+    return *m_syncService;
 }
 
-QCoro::Task<> startAppController(AppController *controller)
+void AppController::installSyncService(std::unique_ptr<SyncService> service)
 {
-    co_await loadStore(controller);
-    SyncService &sync = createSyncService(controller);
+    m_syncService = std::move(service);
+}
+
+QCoro::Task<> AppController::load()
+{
+    LoadedStore read = co_await readStore(m_dataFolder, *m_definition);
+    m_store.replaceContents(std::move(*read.store));
+    m_unreadableDocuments = std::move(read.unreadable);
+    co_await initLanguage();
+    m_loaded = true;
+    notify();
+}
+
+QCoro::Task<> AppController::start()
+{
+    co_await load();
+    SyncService &sync = syncService();
     co_await sync.loadSyncState();
     if (sync.isSyncOn()) {
-        detach(syncNow(controller), QStringLiteral("Sync"));
-        startPeriodicSync(controller);
+        detach(syncNow(), QStringLiteral("Sync"));
+        startPeriodicSync();
     }
+}
+
+QCoro::Task<> AppController::replaceStore(std::unique_ptr<RecordStore> store,
+                                          QList<std::pair<QString, QByteArray>> documents, QStringList keys)
+{
+    QCoro::Task<> writing = writeQueue().writeTogether(std::move(documents));
+    co_await std::move(writing);
+    // Marks made meanwhile were of the store the files no longer hold.
+    store->dirty.clear();
+    m_store.replaceContents(std::move(*store));
+    Q_EMIT persisted(keys);
+    notify();
 }

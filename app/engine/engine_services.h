@@ -2,7 +2,7 @@
 
 #include "model/clock.h"
 #include "store/data_folder.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "sync/sync_http_client.h"
 #include "text/language.h"
 

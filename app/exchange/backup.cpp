@@ -103,7 +103,7 @@ QString backupFileName(const AppDefinition &definition)
 
 QByteArray backupJson(const AppController &controller)
 {
-    return backupJson(*controller.definition, *controller.store);
+    return backupJson(controller.definition(), controller.store());
 }
 
 QByteArray backupJson(const AppDefinition &definition, const RecordStore &store)
@@ -143,7 +143,7 @@ QByteArray backupJson(const AppDefinition &definition, const RecordStore &store)
 QCoro::Task<bool> saveBackup(FileDialogs &dialogs, AppController *controller)
 {
     QByteArray bytes = backupJson(*controller);
-    QString name = backupFileName(*controller->definition);
+    QString name = backupFileName(controller->definition());
     co_return co_await saveFileWithDialog(dialogs, std::move(name), std::move(bytes));
 }
 
@@ -191,7 +191,7 @@ std::unique_ptr<RecordStore> storeFromBackup(const AppDefinition &definition, co
 
 QCoro::Task<> applyBackup(AppController *controller, QString text)
 {
-    const AppDefinition *definition = controller->definition;
+    const AppDefinition *definition = &controller->definition();
     QFuture<std::shared_ptr<BuiltRestore>> building = QtConcurrent::run([definition, text = std::move(text)] {
         return std::make_shared<BuiltRestore>(buildRestore(*definition, text));
     });
@@ -206,18 +206,15 @@ QCoro::Task<> applyBackup(AppController *controller, QString text)
     }
     std::exception_ptr writeError;
     try {
-        QCoro::Task<> writing = controller->writeQueue().writeTogether(std::move(built.documents));
-        co_await std::move(writing);
+        QCoro::Task<> replacing =
+            controller->replaceStore(std::move(built.store), std::move(built.documents), std::move(built.keys));
+        co_await std::move(replacing);
     } catch (...) {
         writeError = std::current_exception();
     }
     if (writeError)
         throw UserError(translate(u"The backup could not be restored: {reason} Your data was not changed."_s,
                                   {{u"reason"_s, userFacingMessage(writeError)}}));
-    built.store->dirty.clear();
-    controller->store = std::move(built.store);
-    Q_EMIT controller->persisted(built.keys);
-    controller->notify();
 }
 
 QCoro::Task<> restoreBackupBytes(AppController *controller, QByteArray bytes)

@@ -6,7 +6,7 @@
 #include "model/async.h"
 #include "model/json.h"
 #include "store/data_folder.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "text/lenient_parse.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
@@ -155,8 +155,8 @@ std::optional<QString> headerForField(const ImportTable &table, const FieldDefin
 QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collectionKey, ImportTable table,
                                       std::shared_ptr<std::atomic_bool> cancelled)
 {
-    const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, collectionKey);
-    RecordStore &store = *controller->store;
+    const CollectionDefinition &collection = collectionDefinitionOf(controller->definition(), collectionKey);
+    RecordStore &store = controller->store();
     auto plan = std::make_shared<ImportPlan>();
     plan->collection = &collection;
     plan->cancelled = cancelled;
@@ -215,7 +215,7 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
             u"These records would make the {what} file larger than 8 MB; only {n} of the rows fit. Nothing was imported."_s,
             {{u"what"_s, translate(collection.pluralLabel).toLower()}, {u"n"_s, QString::number(*converted->fitting)}}));
 
-    RecordStore &now = *controller->store; // a restore meanwhile puts another store in place
+    RecordStore &now = controller->store(); // a restore meanwhile puts another store in place
     ImportOutcome outcome;
     outcome.count = int(converted->records.size());
     now.idSequence = std::max(now.idSequence, converted->idSequence);
@@ -293,7 +293,7 @@ QCoro::Task<std::optional<QString>> importFromFile(FileDialogs &dialogs, AppCont
         QCoro::Task<ImportOutcome> importing =
             importRows(controller, collectionKey, std::move(*read.table), control.cancelled);
         const ImportOutcome outcome = co_await std::move(importing);
-        co_return importNotice(collectionDefinitionOf(*controller->definition, collectionKey), outcome);
+        co_return importNotice(collectionDefinitionOf(controller->definition(), collectionKey), outcome);
     } catch (...) {
         error = std::current_exception();
     }

@@ -68,7 +68,7 @@ QString csvText(const QList<Value> &headers, const QList<QList<Value>> &rows)
 
 QString collectionCsvText(const AppController &controller, const CollectionDefinition &collection)
 {
-    const RecordStore &store = *controller.store;
+    const RecordStore &store = controller.store();
     QList<Value> headers;
     if (collection.numberPrefix)
         headers.append(u"Number"_s);
@@ -130,7 +130,7 @@ QString reportCsvText(const TableData &table)
 
 QCoro::Task<bool> exportCollectionCsv(FileDialogs &dialogs, const AppController &controller, QString collectionKey)
 {
-    const CollectionDefinition &collection = collectionDefinitionOf(*controller.definition, collectionKey);
+    const CollectionDefinition &collection = collectionDefinitionOf(controller.definition(), collectionKey);
     // Built before the dialog opens: the file shows the store as it was when chosen.
     QString text = collectionCsvText(controller, collection);
     QString name = collection.key + u".csv"_s;

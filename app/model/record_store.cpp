@@ -1,5 +1,6 @@
 #include "model/record_store.h"
 
+#include <algorithm>
 #include <atomic>
 
 quint64 RecordStore::nextUid()
@@ -116,4 +117,23 @@ void RecordStore::reset()
     idSequence = 0;
     ++m_generation;
     ++m_resets;
+}
+
+void RecordStore::replaceContents(RecordStore &&other)
+{
+    if (&other == this)
+        return;
+    m_tables = std::move(other.m_tables);
+    m_tableIndex = std::move(other.m_tableIndex);
+    for (auto &[key, table] : m_tables)
+        table->m_storeGeneration = &m_generation;
+    m_settings = std::move(other.m_settings);
+    m_counters = std::move(other.m_counters);
+    dirty = std::move(other.dirty);
+    idSequence = other.idSequence;
+    // Past both generations, so that no cache keyed by a generation of either store matches.
+    m_generation = std::max(m_generation, other.m_generation) + 1;
+    ++m_resets;
+    m_uid = nextUid();
+    other.reset();
 }

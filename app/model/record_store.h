@@ -153,6 +153,13 @@ public:
 
     void reset();
 
+    // Takes the tables, settings, counters, marks and id sequence of `other` (a store built
+    // from a backup or read from the data folder) in place of its own. This object stays,
+    // so whoever holds it across a wait still holds the running store; the old tables and
+    // records are gone, and everything derived from the store takes it for a new one (a
+    // new uid). `other` is left empty.
+    void replaceContents(RecordStore &&other);
+
 private:
     std::vector<std::pair<QString, std::unique_ptr<Table>>> m_tables;
     QHash<QString, Table *> m_tableIndex;
@@ -160,6 +167,6 @@ private:
     Counters m_counters;
     quint64 m_generation = 0;
     quint64 m_resets = 0;
-    const quint64 m_uid = nextUid();
+    quint64 m_uid = nextUid();
     static quint64 nextUid();
 };

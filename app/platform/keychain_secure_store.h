@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 
 // The user's keyring through QtKeychain. Never falls back to a plain-text file: without a
 // keyring, reads and writes fail (and secureRead turns a failed read into nothing).

@@ -99,7 +99,7 @@ const CollectionDefinition *CollectionListModel::collection() const
 {
     if (!m_controller || !m_controller->definition || !m_controller->store || m_collectionKey.isEmpty())
         return nullptr;
-    return findCollection(*m_controller->definition, m_collectionKey);
+    return findCollection(m_controller->definition(), m_collectionKey);
 }
 
 QString CollectionListModel::whatPlural() const
@@ -110,7 +110,7 @@ QString CollectionListModel::whatPlural() const
 
 int CollectionListModel::storedCount() const
 {
-    return collection() ? int(storedRecordCount(*m_controller->store, m_collectionKey)) : 0;
+    return collection() ? int(storedRecordCount(m_controller->store(), m_collectionKey)) : 0;
 }
 
 QString CollectionListModel::icon() const
@@ -187,7 +187,7 @@ const RecordRowView *CollectionListModel::rowView(int row) const
     const QString &id = idAt(row);
     if (const auto it = m_rows.constFind(id); it != m_rows.cend())
         return &*it;
-    const Table *table = m_controller->store->findTable(m_collectionKey);
+    const Table *table = m_controller->store().findTable(m_collectionKey);
     const Record *record = table ? table->find(id) : nullptr;
     if (!record)
         return nullptr;
@@ -195,7 +195,7 @@ const RecordRowView *CollectionListModel::rowView(int row) const
         m_rows.clear();
         m_rowsDropped = true;
     }
-    return &*m_rows.insert(id, recordRowView(*m_controller->definition, *m_controller->store, *record));
+    return &*m_rows.insert(id, recordRowView(m_controller->definition(), m_controller->store(), *record));
 }
 
 QVariant CollectionListModel::data(const QModelIndex &index, int role) const
@@ -336,8 +336,8 @@ IdListModel::IdRows CollectionListModel::computeShown(Rebuild kind)
     const CollectionDefinition *c = collection();
     if (!c)
         return {};
-    const AppDefinition &definition = *m_controller->definition;
-    const RecordStore &store = *m_controller->store;
+    const AppDefinition &definition = m_controller->definition();
+    const RecordStore &store = m_controller->store();
     const QString query = m_state.searchText.toLower();
     const bool storeUnchanged = m_built && m_builtStoreUid == store.uid() && m_builtGeneration == store.generation();
     const bool stateUnchanged = m_builtFilter == m_state.filterValue && m_builtQuery == query;
@@ -358,7 +358,7 @@ IdListModel::IdRows CollectionListModel::computeShown(Rebuild kind)
 
 void CollectionListModel::rebuild(Rebuild kind)
 {
-    const RecordStore *store = m_controller && m_controller->store ? m_controller->store.get() : nullptr;
+    const RecordStore *store = m_controller && m_controller->store ? &m_controller->store() : nullptr;
     const bool storeChanged = !store || m_builtStoreUid != store->uid() || m_builtGeneration != store->generation();
     if (kind == Rebuild::fresh) {
         m_searchIndex.clear();
@@ -397,7 +397,7 @@ void CollectionListModel::startIndexing()
     // A pool thread makes the texts while the GUI thread shows the list; else slices of it do.
     bool background = false;
     guarded("Preparing the search", [this, c, &background] {
-        background = m_searchIndex.makeInBackground(*m_controller->definition, *m_controller->store, *c);
+        background = m_searchIndex.makeInBackground(m_controller->definition(), m_controller->store(), *c);
     });
     if (!background && !m_indexTimer.isActive())
         m_indexTimer.start();
@@ -408,7 +408,7 @@ void CollectionListModel::indexSlice()
     bool more = false;
     guarded("Preparing the search", [this, &more] {
         const CollectionDefinition *c = collection();
-        more = c && !m_searchIndex.build(*m_controller->definition, *m_controller->store, *c,
+        more = c && !m_searchIndex.build(m_controller->definition(), m_controller->store(), *c,
                                          QDeadlineTimer(indexSliceMs));
     });
     // Texts made in the background are taken in by the next keystroke.
@@ -439,8 +439,8 @@ void CollectionListModel::refreshShownRows()
     }
     if (m_rows.isEmpty() || !collection())
         return;
-    const AppDefinition &definition = *m_controller->definition;
-    const RecordStore &store = *m_controller->store;
+    const AppDefinition &definition = m_controller->definition();
+    const RecordStore &store = m_controller->store();
     const Table *table = store.findTable(m_collectionKey);
     QSet<QString> changed;
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {

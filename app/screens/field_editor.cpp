@@ -74,7 +74,7 @@ FieldEditor::FieldEditor(const FieldDefinition &field, std::optional<Value> work
             m_itemValues.append(o);
         }
     } else if (field.type == FieldType::ref && field.refCollection) {
-        QList<Record> records = recordsOf(*controller->store, *field.refCollection);
+        QList<Record> records = recordsOf(controller->store(), *field.refCollection);
         QList<std::pair<QString, const Record *>> keyed;
         for (const Record &r : std::as_const(records))
             keyed.append({recordTitle(*controller, &r).toLower(), &r});
@@ -89,7 +89,7 @@ FieldEditor::FieldEditor(const FieldDefinition &field, std::optional<Value> work
             m_itemValues.append(r->id);
         }
         if (records.isEmpty())
-            m_missingTarget = collectionDefinitionOf(*controller->definition, *field.refCollection).pluralLabel;
+            m_missingTarget = collectionDefinitionOf(controller->definition(), *field.refCollection).pluralLabel;
     }
     if (!m_itemValues.isEmpty())
         m_currentIndex = int(m_itemValues.indexOf(workingText(m_working)));

@@ -10,7 +10,7 @@
 #include "screens/screen_services.h"
 #include "screens/table_card_model.h"
 #include "engine/app_controller.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "text/language.h"
 #include "text/translate.h"
 #include "text/value_formatter.h"
@@ -59,7 +59,7 @@ QString rowSummary(const AppController &controller, const CollectionDefinition &
     for (const ComputedColumnDefinition &col : c.computedColumns)
         if (col.showInList)
             parts.append(translate(col.label) + QStringLiteral(": ")
-                         + formatComputedValue(controller, col.compute(r, *controller.store), col.isMoney));
+                         + formatComputedValue(controller, col.compute(r, controller.store()), col.isMoney));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -163,11 +163,11 @@ QByteArray reminderLink(const ReminderMessage &message)
 QString deleteConsequenceText(const AppController &controller, const Record &record)
 {
     QHash<QString, int> counts;
-    for (const QList<Record> &level : deletionPlan(*controller.definition, *controller.store, record).levels)
+    for (const QList<Record> &level : deletionPlan(controller.definition(), controller.store(), record).levels)
         for (const Record &r : level)
             ++counts[r.collection];
     QStringList parts;
-    for (const CollectionDefinition &c : controller.definition->collections) {
+    for (const CollectionDefinition &c : controller.definition().collections) {
         const int n = counts.value(c.key);
         if (n > 0)
             parts.append(QString::number(n) + QLatin1Char(' ')
@@ -190,7 +190,7 @@ void pushRecordDetailPage(AppController *controller, const QString &collection, 
         return;
     }
     // The key comes from the screen; one the definition does not know opens nothing.
-    if (!findCollection(*controller->definition, collection)) {
+    if (!findCollection(controller->definition(), collection)) {
         qCWarning(lcScreens).noquote() << "No collection" << collection << "to open a record of";
         return;
     }
@@ -200,7 +200,7 @@ void pushRecordDetailPage(AppController *controller, const QString &collection, 
 RecordDetailModel::RecordDetailModel(AppController *controller, QString collection, QString id, PageHost *host,
                                      QObject *parent)
     : PageModel(controller, host, parent),
-      m_collection(&collectionDefinitionOf(*controller->definition, collection)),
+      m_collection(&collectionDefinitionOf(controller->definition(), collection)),
       m_collectionKey(std::move(collection)), m_recordId(std::move(id)),
       m_fieldCellModel(new RowListModel({"label", "value", "colour"}, this)),
       m_computedCellModel(new RowListModel({"label", "value", "colour"}, this)),
@@ -209,7 +209,7 @@ RecordDetailModel::RecordDetailModel(AppController *controller, QString collecti
       m_sectionModel(new RowListModel({"title", "card"}, this)),
       m_childListModel(new RowListModel({"collection", "title", "addLabel", "icon", "rows"}, this))
 {
-    for (const CollectionDefinition *child : childCollectionsOf(*controller->definition, m_collectionKey))
+    for (const CollectionDefinition *child : childCollectionsOf(controller->definition(), m_collectionKey))
         m_childRowModels.insert(child->key,
                                 new RowListModel({"recordId", "collection", "title", "summary", "hasBadge",
                                                   "badgeLabel", "badgeColour"},

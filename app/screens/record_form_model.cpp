@@ -4,7 +4,7 @@
 #include "model/logging.h"
 #include "screens/page_host.h"
 #include "engine/app_controller.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "text/language.h"
 #include "text/translate.h"
 
@@ -161,7 +161,7 @@ QCoro::Task<bool> openRecordEditor(QObject *context, AppController *controller, 
         qCWarning(lcScreens) << "No page host to open the record editor on";
         co_return false;
     }
-    const CollectionDefinition &collection = collectionDefinitionOf(*controller->definition, record.collection);
+    const CollectionDefinition &collection = collectionDefinitionOf(controller->definition(), record.collection);
     const bool isNew = recordIsNew(*controller, record);
     auto title = [isNew, singular = collection.singularLabel] {
         return translate(isNew ? QStringLiteral("New {what}") : QStringLiteral("Edit {what}"),

@@ -5,7 +5,7 @@
 #include "shell/app_root.h"
 #include "shell/app_services.h"
 #include "store/document_write_queue.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ AppServices *appMain(QQuickView *view, EngineServices engine, std::unique_ptr<Ht
 {
     ensureToolkit();
     auto *services = new AppServices(std::move(engine), QCoreApplication::instance(), std::move(http));
-    const AppDefinition &definition = *services->controller()->definition;
+    const AppDefinition &definition = services->controller()->definition();
     view->setTitle(appWindowTitle(definition));
     view->setColor(services->ui().theme->pageBackground());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -37,7 +37,7 @@ bool finishAppMain(AppController *controller, std::chrono::milliseconds limit)
 {
     // Marks an earlier failed persist left behind would otherwise be lost; before the
     // load has finished the store is not the user's data and must not be written.
-    if (controller->loaded && !controller->store->dirty.isEmpty())
+    if (controller->isLoaded() && !controller->store().dirty.isEmpty())
         detach(persist(controller), QStringLiteral("Saving at exit"));
     return controller->writeQueue().waitUntilIdle(limit);
 }

@@ -29,7 +29,7 @@ bool dashboardShowsWelcome(const AppDefinition &definition, const RecordStore &s
 
 DashboardListCard buildDashboardListCard(const AppController &controller, const DashboardListDefinition &list)
 {
-    DashboardListCard card{translate(list.title), translate(list.emptyText), list.records(*controller.store), 0};
+    DashboardListCard card{translate(list.title), translate(list.emptyText), list.records(controller.store()), 0};
     if (card.shown.size() > dashboardListRows) {
         card.more = card.shown.size() - dashboardListRows;
         card.shown.resize(dashboardListRows);
@@ -78,17 +78,17 @@ QString DashboardModel::welcomeTitle() const
 {
     if (!m_controller)
         return {};
-    return translate(u"Welcome to {name}"_s, {{u"name"_s, m_controller->definition->displayName}});
+    return translate(u"Welcome to {name}"_s, {{u"name"_s, m_controller->definition().displayName}});
 }
 
 QString DashboardModel::welcomeMessage() const
 {
-    return m_controller ? translate(m_controller->definition->description) : QString();
+    return m_controller ? translate(m_controller->definition().description) : QString();
 }
 
 QString DashboardModel::appIcon() const
 {
-    return m_controller ? m_controller->definition->icon : QString();
+    return m_controller ? m_controller->definition().icon : QString();
 }
 
 void DashboardModel::openRecord(const QString &collection, const QString &id)

@@ -155,7 +155,7 @@ ReportScreenModel::ReportScreenModel(AppController *controller, const ReportDefi
                                      QObject *parent)
     : PageModel(controller, host, parent), m_report(report), m_table(new ReportTableModel(this))
 {
-    m_table->setTable(controller, report.compute(*controller->store));
+    m_table->setTable(controller, report.compute(controller->store()));
 }
 
 QUrl ReportScreenModel::pageUrl() const
@@ -215,16 +215,16 @@ QVariantList ReportsModel::reports() const
     QVariantList out;
     if (!m_controller)
         return out;
-    for (const ReportDefinition &r : m_controller->definition->reports)
+    for (const ReportDefinition &r : m_controller->definition().reports)
         out.append(QVariantMap{{u"titleKey"_s, r.title}, {u"descriptionKey"_s, r.description}});
     return out;
 }
 
 void ReportsModel::openReport(int index)
 {
-    if (!m_controller || index < 0 || index >= int(m_controller->definition->reports.size()))
+    if (!m_controller || index < 0 || index >= int(m_controller->definition().reports.size()))
         return;
-    ::openReport(m_controller, m_controller->definition->reports[size_t(index)]);
+    ::openReport(m_controller, m_controller->definition().reports[size_t(index)]);
 }
 
 void openReport(AppController *controller, const ReportDefinition &report)

@@ -3,7 +3,7 @@
 #include "engine/app_controller.h"
 #include "model/async.h"
 #include "model/definitions.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <exception>
 

@@ -3,7 +3,7 @@
 #include "engine/app_controller.h"
 #include "model/async.h"
 #include "screens/screen_services.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "sync/sync_error.h"
 #include "sync/sync_service.h"
 #include "text/language.h"
@@ -43,8 +43,8 @@ QCoro::Task<> reporting(QPointer<SettingsViewModel> vm, QCoro::Task<> task, QStr
 
 QCoro::Task<> applySettings(AppController *controller, Values settings)
 {
-    controller->store->setSettings(std::move(settings));
-    controller->store->dirty.add(RecordStore::settingsKey);
+    controller->store().setSettings(std::move(settings));
+    controller->store().dirty.add(RecordStore::settingsKey);
     co_await persist(controller);
 }
 
@@ -58,9 +58,9 @@ QCoro::Task<> changeLanguage(AppController *controller, QString code)
 
 QString syncStatusText(const AppController &controller)
 {
-    if (controller.syncing)
+    if (controller.isSyncing())
         return translate(QStringLiteral("Syncing…"));
-    const SyncService *service = controller.syncService.get();
+    const SyncService *service = controller.existingSyncService();
     if (!service)
         return translate(QStringLiteral("Sync is on."));
     if (const auto error = service->lastSyncError())
@@ -107,7 +107,7 @@ void SettingsViewModel::rebase()
 {
     if (!m_controller->store)
         return;
-    const Values &stored = m_controller->store->settings();
+    const Values &stored = m_controller->store().settings();
     if (m_made && stored == m_base)
         return;
     const bool first = !m_made;
@@ -169,7 +169,7 @@ QCoro::Task<> SettingsViewModel::saveBusinessDetails()
     if (!self)
         co_return;
     // What was saved is now the base; the fields stay as typed.
-    m_base = controller->store->settings();
+    m_base = controller->store().settings();
     m_working = m_base;
     m_edited.fill(false);
     m_decimalsEdited = false;
@@ -204,29 +204,29 @@ void SettingsViewModel::restoreBackup()
 
 bool SettingsViewModel::syncOn() const
 {
-    return m_controller && m_controller->syncService && m_controller->syncService->isSyncOn();
+    return m_controller && m_controller->existingSyncService() && m_controller->existingSyncService()->isSyncOn();
 }
 
-bool SettingsViewModel::syncing() const { return m_controller && m_controller->syncing; }
+bool SettingsViewModel::syncing() const { return m_controller && m_controller->isSyncing(); }
 
 QString SettingsViewModel::syncStatus() const { return m_controller ? syncStatusText(*m_controller) : QString(); }
 
 QString SettingsViewModel::syncError() const
 {
-    if (!m_controller || !m_controller->syncService)
+    if (!m_controller || !m_controller->existingSyncService())
         return {};
-    const auto error = m_controller->syncService->lastSyncError();
+    const auto error = m_controller->existingSyncService()->lastSyncError();
     return error ? translate(*error) : QString();
 }
 
 QString SettingsViewModel::accountKey() const
 {
-    return syncOn() ? m_controller->syncService->accountKey() : QString();
+    return syncOn() ? m_controller->existingSyncService()->accountKey() : QString();
 }
 
 bool SettingsViewModel::needsAccountKey() const
 {
-    return m_controller && (!m_controller->syncService || !m_controller->syncService->hasAccountKey());
+    return m_controller && (!m_controller->existingSyncService() || !m_controller->existingSyncService()->hasAccountKey());
 }
 
 void SettingsViewModel::syncNow()

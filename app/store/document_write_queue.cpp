@@ -1,7 +1,6 @@
 #include "store/document_write_queue.h"
 
 #include "model/json.h"
-#include "engine/app_controller.h"
 #include "store/data_folder.h"
 
 #include <QCoroFuture>
@@ -116,7 +115,10 @@ struct DocumentWriteQueue::Turn {
     void await_resume() const {}
 };
 
-DocumentWriteQueue::DocumentWriteQueue(AppController *controller) : QObject(controller), m_controller(controller) {}
+DocumentWriteQueue::DocumentWriteQueue(DataFolder &folder, RecordStore &store, QObject *parent)
+    : QObject(parent), m_folder(folder), m_store(store)
+{
+}
 
 void DocumentWriteQueue::release()
 {
@@ -142,10 +144,10 @@ QCoro::Task<> DocumentWriteQueue::write(QString key)
     co_await Turn{this};
     try {
         // The folder and the store are read here, on the UI thread; the worker gets copies.
-        DataFolder &folder = m_controller->dataFolder;
+        DataFolder &folder = m_folder;
         const DocumentTarget target = co_await documentTarget(folder, documentStoreName(key));
         QFuture<DocumentReplacement> written =
-            QtConcurrent::run([buffer = m_buffer, source = documentSource(*m_controller->store, key), target]() mutable {
+            QtConcurrent::run([buffer = m_buffer, source = documentSource(m_store, key), target]() mutable {
                 return writeOnWorker(*buffer, std::move(source), target);
             });
         const DocumentReplacement replacement = co_await written;
@@ -161,7 +163,7 @@ QCoro::Task<> DocumentWriteQueue::writeTogether(QList<std::pair<QString, QByteAr
 {
     co_await Turn{this};
     try {
-        DataFolder &folder = m_controller->dataFolder;
+        DataFolder &folder = m_folder;
         const QString directory = co_await dataDirectory(folder);
         QList<DocumentTarget> targets;
         for (const auto &document : documents)
@@ -243,9 +245,9 @@ void writeDocumentJson(JsonBuffer &out, const DocumentSource &source, const Json
         drain(out);
 }
 
-QByteArray documentText(const AppController &controller, const QString &key)
+QByteArray documentText(const RecordStore &store, const QString &key)
 {
     JsonBuffer out;
-    writeDocumentJson(out, documentSource(*controller.store, key));
+    writeDocumentJson(out, documentSource(store, key));
     return QByteArray(out.data(), qsizetype(out.size()));
 }

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-class AppController;
+struct DataFolder;
 
-// Writes the controller's documents one at a time, in the order they were asked for, so
+// Writes a store's documents into its data folder one at a time, in the order they were asked for, so
 // two writes never share a temporary file. Each document is taken from the store when its
 // turn comes, so the content taken last is what stays on disk; its text is built, written
 // and flushed on a worker thread, through one buffer the queue keeps for all its writes.
@@ -23,7 +23,8 @@ class DocumentWriteQueue : public QObject {
     Q_OBJECT
 
 public:
-    explicit DocumentWriteQueue(AppController *controller);
+    // The folder and the store outlive the queue (the controller owns all three).
+    DocumentWriteQueue(DataFolder &folder, RecordStore &store, QObject *parent);
 
     // Writes the document of one dirty key ("_settings", "_counters" or a collection key).
     QCoro::Task<> write(QString key);
@@ -49,7 +50,8 @@ private:
     friend struct Turn;
     void release();
 
-    AppController *m_controller;
+    DataFolder &m_folder;
+    RecordStore &m_store;
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiting;
     // Used by the one write under way; shared, so that it lasts as long as a worker that
@@ -73,7 +75,7 @@ DocumentSource documentSource(const RecordStore &store, const QString &key);
 using JsonDrain = std::function<void(JsonBuffer &)>;
 void writeDocumentJson(JsonBuffer &out, const DocumentSource &source, const JsonDrain &drain = {});
 
-// The compact JSON text of the document a dirty key names, from the controller's store.
-QByteArray documentText(const AppController &controller, const QString &key);
+// The compact JSON text of the document a dirty key names.
+QByteArray documentText(const RecordStore &store, const QString &key);
 // The store name the document of a dirty key is written under.
 QString documentStoreName(const QString &key);

@@ -1,6 +1,5 @@
 #include "store/json_document.h"
 
-#include "engine/app_controller.h"
 
 QCoro::Task<std::optional<QByteArray>> readJsonDocumentBytes(DataFolder &folder, QString storeName)
 {
@@ -21,7 +20,3 @@ QCoro::Task<std::optional<OrderedJson>> readJsonDocument(DataFolder &folder, QSt
     co_return parseJson(*bytes);
 }
 
-QCoro::Task<std::optional<OrderedJson>> readJsonDocument(AppController *controller, QString storeName)
-{
-    co_return co_await readJsonDocument(controller->dataFolder, std::move(storeName));
-}

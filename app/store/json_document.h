@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class AppController;
 
 // The bytes of a stored document that may hold JSON: nothing when it is absent, empty or
 // starts with a byte-order mark (which the decoded text keeps, so it is not JSON).
@@ -16,4 +15,3 @@ QCoro::Task<std::optional<QByteArray>> readJsonDocumentBytes(DataFolder &folder,
 // The decoded JSON of a stored document; nothing when it is absent, empty, not strict
 // UTF-8, starts with a byte-order mark or is not valid JSON. Never throws.
 QCoro::Task<std::optional<OrderedJson>> readJsonDocument(DataFolder &folder, QString storeName);
-QCoro::Task<std::optional<OrderedJson>> readJsonDocument(AppController *controller, QString storeName);

@@ -3,8 +3,10 @@
 #include "model/accessors.h"
 #include "model/async.h"
 #include "model/logging.h"
+#include "model/definitions.h"
+#include "model/fresh_memory.h"
 #include "model/record_store.h"
-#include "engine/app_controller.h"
+#include "store/data_folder.h"
 #include "store/collection_reader.h"
 #include "text/language.h"
 #include "text/translate.h"
@@ -153,7 +155,7 @@ std::optional<Values> readObjectFile(const QString &storeName, const QString &pa
 }
 } // namespace
 
-QCoro::Task<> loadStore(AppController *controller)
+QCoro::Task<LoadedStore> readStore(DataFolder &folder, const AppDefinition &definition)
 {
     // Start-up hands the root view over before anything is read.
     co_await yieldToEventLoop();
@@ -163,7 +165,7 @@ QCoro::Task<> loadStore(AppController *controller)
 
     QString directory;
     try {
-        directory = co_await dataDirectory(controller->dataFolder);
+        directory = co_await dataDirectory(folder);
         settleInterruptedRestore(directory);
     } catch (const std::exception &e) {
         qCWarning(lcStore).noquote() << "Cannot find the data folder:" << e.what();
@@ -174,7 +176,6 @@ QCoro::Task<> loadStore(AppController *controller)
 
     // The collections are read and made into tables on workers, several at once, while
     // the window goes on drawing the loading view.
-    const AppDefinition &definition = *controller->definition;
     QList<QFuture<ReadCollection>> reads;
     for (const CollectionDefinition &collection : definition.collections)
         reads.append(QtConcurrent::run(readCollection, collection.key, pathOf(collection.key + QStringLiteral(".json")),
@@ -232,10 +233,10 @@ QCoro::Task<> loadStore(AppController *controller)
     // when that cannot be done now, the first write of the document tries again, and
     // fails rather than replace the file.
     for (const UnreadableDocument &document : std::as_const(unreadable)) {
-        controller->dataFolder.keepBeforeReplacing.insert(document.storeName);
+        folder.keepBeforeReplacing.insert(document.storeName);
         try {
-            const std::optional<QString> kept = co_await keepDocumentAside(controller->dataFolder, document.storeName);
-            controller->dataFolder.keepBeforeReplacing.remove(document.storeName);
+            const std::optional<QString> kept = co_await keepDocumentAside(folder, document.storeName);
+            folder.keepBeforeReplacing.remove(document.storeName);
             if (kept)
                 qCWarning(lcStore).noquote() << "Kept" << QDir::toNativeSeparators(document.path) << "as"
                                              << QDir::toNativeSeparators(*kept);
@@ -244,19 +245,15 @@ QCoro::Task<> loadStore(AppController *controller)
         }
     }
 
-    controller->store = std::move(store);
-    controller->unreadableDocuments = std::move(unreadable);
-    co_await initLanguage(controller);
-    controller->loaded = true;
-    controller->notify();
+    co_return LoadedStore{std::move(store), std::move(unreadable)};
 }
 
-QString unreadableDocumentsNotice(const AppController &controller)
+QString unreadableDocumentsNotice(const QList<UnreadableDocument> &documents, const DataFolder &folder)
 {
     QStringList lines;
-    for (const UnreadableDocument &document : controller.unreadableDocuments) {
+    for (const UnreadableDocument &document : documents) {
         // Until a copy exists the file itself is kept: nothing replaces it.
-        const QString file = controller.dataFolder.keptFiles.value(document.storeName, document.path);
+        const QString file = folder.keptFiles.value(document.storeName, document.path);
         lines.append(translate(QStringLiteral("Some stored records could not be read. The file was kept as {file}."),
                                {{QStringLiteral("file"), QDir::toNativeSeparators(file)}}));
     }

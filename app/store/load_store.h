@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
-class AppController;
+#include <memory>
+
+struct AppDefinition;
+struct DataFolder;
+class RecordStore;
 
 // A stored document that was there but could not be read whole: its part of the store
 // starts empty (or without what was lost), and its bytes are kept aside before the file
@@ -14,12 +19,17 @@ struct UnreadableDocument {
     QString reason; // for the log
 };
 
-// Builds a fresh store from the data folder's documents, swaps it in, sets up the
-// language and announces the loaded state. A document that is there but cannot be read
-// whole never stops the start: it is listed in the controller's unreadableDocuments and
+// A store read from the data folder, and the documents that could not be read whole.
+struct LoadedStore {
+    std::unique_ptr<RecordStore> store;
+    QList<UnreadableDocument> unreadable;
+};
+
+// Builds a fresh store from the data folder's documents (on workers). A document that is
+// there but cannot be read whole never stops the start: it is listed in `unreadable` and
 // kept aside.
-QCoro::Task<> loadStore(AppController *controller);
+QCoro::Task<LoadedStore> readStore(DataFolder &folder, const AppDefinition &definition);
 
 // The notice the home screen shows for the documents that could not be read, in the
 // interface language; empty when every document was read.
-QString unreadableDocumentsNotice(const AppController &controller);
+QString unreadableDocumentsNotice(const QList<UnreadableDocument> &documents, const DataFolder &folder);

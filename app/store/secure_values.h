@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 
 #include <QCoroTask>
 #include <QString>

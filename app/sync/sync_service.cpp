@@ -1,11 +1,10 @@
 #include "sync/sync_service.h"
 
-#include "engine/app_controller.h"
 #include "model/async.h"
 #include "model/clock.h"
 #include "model/logging.h"
 #include "store/data_folder.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "store/secure_values.h"
 #include "sync/sync_crypto.h"
 #include "sync/sync_error.h"
@@ -116,19 +115,6 @@ SyncService::SyncService(SyncServiceParts parts)
         m_parts.clock = [] { return Clock::nowMicrosSinceEpoch() / 1000; };
     if (!m_parts.secureStore)
         m_parts.secureStore = &secureStore();
-}
-
-SyncService &createSyncService(AppController *controller)
-{
-    if (!controller->syncService) {
-        SyncServiceParts parts;
-        parts.appId = controller->definition ? controller->definition->id : QStringLiteral("tarnwell");
-        parts.dataFolder = &controller->dataFolder;
-        parts.http = syncConnection().client;
-        parts.baseAddress = syncBaseAddress();
-        controller->syncService = std::make_unique<SyncService>(std::move(parts));
-    }
-    return *controller->syncService;
 }
 
 std::optional<QDateTime> SyncService::lastSyncTime() const

@@ -19,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-class AppController;
 class SecureStore;
 class SyncStoreAdapter;
 struct DataFolder;
@@ -28,7 +27,7 @@ inline constexpr int syncBatchSize = 150;
 // A run pulls at most this many pages; a server that says "more" for ever ends the run.
 inline constexpr int syncMaxPullPages = 10000;
 
-// What a service is built from; createSyncService fills it from the process's services.
+// What a service is built from; the controller fills it from the process's services.
 struct SyncServiceParts {
     QString appId = QStringLiteral("tarnwell");
     DataFolder *dataFolder = nullptr;
@@ -115,6 +114,3 @@ private:
     std::deque<std::coroutine_handle<>> m_saveWaiting;
 };
 
-SyncService &createSyncService(AppController *controller);
-
-#include "sync/sync_control.h"

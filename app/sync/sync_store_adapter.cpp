@@ -1,9 +1,10 @@
 #include "sync/sync_store_adapter.h"
 
-#include "engine/app_controller.h"
+#include "model/definitions.h"
 #include "model/json.h"
+#include "model/record_store.h"
 #include "store/document_write_queue.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "sync/sync_crypto.h"
 
 #include <QCoroFuture>
@@ -158,8 +159,8 @@ QByteArray recordDocumentText(const Values &values)
 QCoro::Task<SyncSnapshot> SyncStoreAdapter::exportSyncSnapshot(SyncShadow shadow)
 {
     SnapshotSource source;
-    const RecordStore &store = *m_controller->store;
-    for (const CollectionDefinition &collection : m_controller->definition->collections)
+    const RecordStore &store = m_store;
+    for (const CollectionDefinition &collection : m_definition.collections)
         if (const Table *table = store.findTable(collection.key))
             source.tables.append({collection.key, table->records()});
     source.settings = store.settings();
@@ -177,7 +178,7 @@ QCoro::Task<SyncSnapshot> SyncStoreAdapter::exportSyncSnapshot(SyncShadow shadow
 
 std::optional<QByteArray> SyncStoreAdapter::liveText(const QString &key) const
 {
-    const RecordStore &store = *m_controller->store;
+    const RecordStore &store = m_store;
     if (key == settingsDocument)
         return settingsText(store.settings());
     if (key == countersDocument)
@@ -198,7 +199,7 @@ bool SyncStoreAdapter::applyRemoteDocument(const QString &key, const std::option
     if (slash <= 0)
         return false;
     const QString name = key.left(slash);
-    RecordStore &store = *m_controller->store;
+    RecordStore &store = m_store;
     if (name == RecordStore::settingsKey) {
         if (text)
             store.setSettings(valuesFromJsonObject(decodeObject(*text, "settings document")));
@@ -228,7 +229,7 @@ bool SyncStoreAdapter::applyRemoteDocument(const QString &key, const std::option
         store.touch();
         return true;
     }
-    const auto &collections = m_controller->definition->collections;
+    const auto &collections = m_definition.collections;
     if (std::none_of(collections.begin(), collections.end(), [&name](const auto &c) { return c.key == name; }))
         return false;
     const QString id = key.mid(slash + 1);
@@ -244,18 +245,5 @@ bool SyncStoreAdapter::applyRemoteDocument(const QString &key, const std::option
 
 QCoro::Task<> SyncStoreAdapter::persistApplied()
 {
-    SyncService &service = createSyncService(m_controller);
-    // persist takes the marks before its first wait: these keys are what it writes.
-    service.ownPersistKeys = m_controller->store->dirty.keys();
-    m_controller->applyingRemote = true;
-    std::exception_ptr failure;
-    try {
-        co_await persist(m_controller);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_controller->applyingRemote = false;
-    service.ownPersistKeys.reset();
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await m_persistApplied();
 }

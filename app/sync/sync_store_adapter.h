@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
-class AppController;
+struct AppDefinition;
+class RecordStore;
 
 // Every document of the store as one run saw it: key, text and digest, in store order.
 struct SyncSnapshot {
@@ -34,10 +36,16 @@ struct SyncSnapshot {
     }
 };
 
-// The store as sync sees it, for one run.
+// The store as sync sees it, for one run. The store object outlives the run (the
+// controller replaces a store's contents in place); nothing taken from it is held across a
+// wait.
 class SyncStoreAdapter {
 public:
-    explicit SyncStoreAdapter(AppController *controller) : m_controller(controller) {}
+    // `persistApplied` writes the documents the run applied (the controller's operation).
+    SyncStoreAdapter(RecordStore &store, const AppDefinition &definition, std::function<QCoro::Task<>()> persistApplied)
+        : m_store(store), m_definition(definition), m_persistApplied(std::move(persistApplied))
+    {
+    }
 
     // Taken on the UI thread at once (copies share the store's data); the texts, digests
     // and the changed set against the shadow are made on workers.
@@ -50,10 +58,10 @@ public:
     // Writes what the run applied; the controller's listeners take it as sync's own write.
     QCoro::Task<> persistApplied();
 
-    AppController *controller() const { return m_controller; }
-
 private:
-    AppController *m_controller;
+    RecordStore &m_store;
+    const AppDefinition &m_definition;
+    std::function<QCoro::Task<>()> m_persistApplied;
 };
 
 // The compact text of a record's values (without "id"), as the store writes them.

@@ -1,6 +1,6 @@
 #include "text/language.h"
 
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "text/translate.h"
 #include "text/translation_slots.h"
 
@@ -203,7 +203,7 @@ QCoro::Task<> setLanguage(QString code)
     co_await storeChoice();
 }
 
-QCoro::Task<> initLanguage(AppController *)
+QCoro::Task<> initLanguage()
 {
     Translator &t = translator();
     LanguageStateAccess::setReady(true);

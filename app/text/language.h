@@ -15,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class AppController;
-
 struct LanguageOption {
     QString code;
     QString nativeName; // shown untranslated, in the language's own script
@@ -41,8 +39,8 @@ QCoro::Task<> loadLanguage(QString code);
 // Applies a language the user chose and remembers it in the secure store.
 QCoro::Task<> setLanguage(QString code);
 // Chooses the interface language (stored choice, else the system's, else English) and
-// loads its table. Awaited by loadStore.
-QCoro::Task<> initLanguage(AppController *controller);
+// loads its table. Awaited by the controller's load.
+QCoro::Task<> initLanguage();
 
 QString currentLanguage();
 bool translationsReady();

@@ -1,7 +1,6 @@
 #include "text/value_formatter.h"
 
 #include "model/accessors.h"
-#include "engine/app_controller.h"
 #include "text/translate.h"
 
 #include <algorithm>
@@ -226,10 +225,6 @@ ValueFormatter formatterOf(const AppDefinition &definition, const RecordStore &s
     return f;
 }
 
-ValueFormatter formatterOf(const AppController &c)
-{
-    return formatterOf(*c.definition, *c.store);
-}
 
 QString formatNumber(const ValueFormatter &formatter, double value, std::optional<int> decimals)
 {
@@ -314,10 +309,6 @@ QString formatFieldValue(const AppDefinition &definition, const RecordStore &sto
     return fieldTextAt(definition, store, record, key, 0, &formatter);
 }
 
-QString formatFieldValue(const AppController &c, const Record &record, QStringView key)
-{
-    return formatFieldValue(*c.definition, *c.store, record, key);
-}
 
 QString recordTitle(const AppDefinition &definition, const RecordStore &store, const Record *record)
 {
@@ -330,10 +321,6 @@ QString recordTitle(const AppDefinition &definition, const RecordStore &store, c
     return titleAt(definition, store, record, 0, &formatter);
 }
 
-QString recordTitle(const AppController &c, const Record *record)
-{
-    return recordTitle(*c.definition, *c.store, record);
-}
 
 QString formatComputedValue(const AppDefinition &definition, const RecordStore &store, const Value &value,
                             bool money)
@@ -355,7 +342,3 @@ QString formatComputedValue(const AppDefinition &definition, const RecordStore &
     return latin1(text);
 }
 
-QString formatComputedValue(const AppController &c, const Value &value, bool money)
-{
-    return formatComputedValue(*c.definition, *c.store, value, money);
-}

@@ -6,11 +6,11 @@
 
 #include "dealership/dealership_definition.h"
 #include "model/clock.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "screens/collection_list_model.h"
 #include "engine/app_controller.h"
 #include "store/document_write_queue.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,8 +105,8 @@ qint64 jsonBytes(const QString &root)
 qint64 recordCount(const AppController &controller)
 {
     qint64 n = 0;
-    for (const CollectionDefinition &c : controller.definition->collections)
-        if (const Table *t = controller.store->findTable(c.key))
+    for (const CollectionDefinition &c : controller.definition().collections)
+        if (const Table *t = controller.store().findTable(c.key))
             n += t->size();
     return n;
 }
@@ -114,9 +114,9 @@ qint64 recordCount(const AppController &controller)
 void loadFolder(AppController *controller)
 {
     run(loadStore(controller));
-    if (!controller->unreadableDocuments.isEmpty())
+    if (!controller->unreadableDocuments().isEmpty())
         throw std::runtime_error("the folder has documents that could not be read");
-    if (controller->store->tableFor(u"cars"_s).isEmpty())
+    if (controller->store().tableFor(u"cars"_s).isEmpty())
         throw std::runtime_error("the folder holds no cars");
 }
 
@@ -135,7 +135,7 @@ void showRows(const CollectionListModel &model)
 // The car the save cases edit: one from the middle of the document.
 Record carToEdit(AppController &controller)
 {
-    const Table &cars = controller.store->tableFor(u"cars"_s);
+    const Table &cars = controller.store().tableFor(u"cars"_s);
     Record car = cars.records()[cars.size() / 2];
     car.set(u"mileage"_s, numberOf(car.value(u"mileage")) + 1);
     return car;
@@ -211,7 +211,7 @@ QJsonObject generateCase(const QString &root, int percent)
     const FolderShape shape = FolderShape::atPercent(percent);
     fillDealershipStore(*controller, shape);
     QStringList keys{RecordStore::settingsKey, RecordStore::countersKey};
-    for (const CollectionDefinition &c : controller->definition->collections)
+    for (const CollectionDefinition &c : controller->definition().collections)
         keys.append(c.key);
     // Every document is checked before any is written, so a folder is never half made.
     QJsonObject documents;
@@ -219,7 +219,7 @@ QJsonObject generateCase(const QString &root, int percent)
     QStringList tooLong;
     for (const QString &key : keys) {
         texts.append(documentText(*controller, key));
-        const Table *table = controller->store->findTable(key);
+        const Table *table = controller->store().findTable(key);
         documents.insert(key, QJsonObject{{u"bytes"_s, texts.back().size()}, {u"records"_s, table ? table->size() : 0}});
         if (texts.back().size() > maxDocumentLength)
             tooLong.append(u"%1 (%2 bytes)"_s.arg(key).arg(texts.back().size()));
@@ -228,7 +228,7 @@ QJsonObject generateCase(const QString &root, int percent)
         throw std::runtime_error("over the document limit: " + tooLong.join(u", "_s).toStdString() + "; "
                                  + QJsonDocument(documents).toJson(QJsonDocument::Compact).toStdString());
     for (qsizetype i = 0; i < keys.size(); ++i)
-        run(writeDocumentBytes(controller->dataFolder, documentStoreName(keys[i]), texts[i]));
+        run(writeDocumentBytes(controller->dataFolder(), documentStoreName(keys[i]), texts[i]));
     return {{u"case"_s, u"generate"_s},
             {u"percent"_s, percent},
             {u"records"_s, recordCount(*controller)},
@@ -248,10 +248,10 @@ QJsonObject roundTripCase(const QString &root)
     }
     auto controller = makeController(root);
     loadFolder(controller.get());
-    RecordStore &store = *controller->store;
+    RecordStore &store = controller->store();
     store.dirty.add(RecordStore::settingsKey);
     store.dirty.add(RecordStore::countersKey);
-    for (const CollectionDefinition &c : controller->definition->collections)
+    for (const CollectionDefinition &c : controller->definition().collections)
         store.dirty.add(c.key);
     run(persist(controller.get()));
     QJsonArray changed;

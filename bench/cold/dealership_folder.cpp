@@ -145,8 +145,8 @@ private:
 
 struct Generator {
     AppController &controller;
-    RecordStore &store = *controller.store;
-    const AppDefinition &definition = *controller.definition;
+    RecordStore &store = controller.store();
+    const AppDefinition &definition = controller.definition();
     Dice dice;
     Ids ids;
     const QDate today{referenceYear, referenceMonth, referenceDay};

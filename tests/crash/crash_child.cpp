@@ -15,12 +15,12 @@
 #include "exchange/file_dialogs.h"
 #include "model/accessors.h"
 #include "model/definitions.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "engine/app_controller.h"
 #include "engine/engine_services.h"
 #include "store/data_folder.h"
 #include "store/load_store.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "dealership/actions.h"
+#include "support/controller_access.h"
 #include "dealership/dealership_definition.h"
 #include "dealership/dealership_keys.h"
 #include "dealership/derived_values.h"
@@ -7,7 +8,7 @@
 #include "model/async.h"
 #include "model/printable_document.h"
 #include "store/data_folder.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/test_util.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ protected:
         dataRoot.emplace(root.path());
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), definitionWithDocuments());
-        controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*controller, true);
         car = add(CollectionKey::cars, {{CarField::title, u"Civic 2021"_s}, {CarField::cost, 800000.0},
                                         {CarField::asking, 1000000.0}, {CarField::bought, u"2025-01-01"_s}});
         customer = add(CollectionKey::customers, {{CustomerField::name, u"Ayesha"_s}});
@@ -93,7 +94,7 @@ protected:
         DealershipTest::TearDown();
     }
 
-    RecordStore &s() { return *controller->store; }
+    RecordStore &s() { return controller->store(); }
     Record add(const QString &collection, Values values)
     {
         Record r(collection, newRecordId(s()), std::move(values));

@@ -87,9 +87,9 @@ TEST_F(PrintFlow, ServiceFailureReachesTheCaller)
 
 TEST_F(PrintFlow, BusinessDetailsAreReadAtEveryPrint)
 {
-    controller.store->setSettings({{u"business"_s, u"First Motors"_s}});
+    controller.store().setSettings({{u"business"_s, u"First Motors"_s}});
     print({.title = u"A"_s});
-    controller.store->setSettings({{u"business"_s, u"Second Motors"_s}});
+    controller.store().setSettings({{u"business"_s, u"Second Motors"_s}});
     print({.title = u"A"_s});
     ASSERT_EQ(service.bytes.size(), 4);
     EXPECT_NE(service.bytes[0], service.bytes[2]);

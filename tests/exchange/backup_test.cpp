@@ -2,7 +2,7 @@
 
 #include "exchange/backup.h"
 #include "model/accessors.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/test_util.h"
 
 #include <QDir>
@@ -14,12 +14,12 @@ class BackupTest : public ExchangeTest {
 protected:
     void fillStore()
     {
-        RecordStore &store = *controller->store;
+        RecordStore &store = controller->store();
         store.setSettings({{u"business"_s, u"Khan Motors"_s}, {u"decimals"_s, qint64(2)}});
         putRecord(store, Record(u"customers"_s, u"c1"_s, {{u"name"_s, u"Ayesha"_s}, {u"phone"_s, u"0300"_s}}));
         putRecord(store, Record(u"cars"_s, u"k1"_s, {{u"make"_s, u"Honda"_s}, {u"asking"_s, 4500000.0}}));
         (void)nextNumber(store, u"deals"_s, u"DL-"_s);
-        for (const CollectionDefinition &c : controller->definition->collections)
+        for (const CollectionDefinition &c : controller->definition().collections)
             store.dirty.add(c.key);
         runTask(persist(controller.get()));
     }
@@ -45,7 +45,7 @@ TEST_F(BackupTest, EmptyStoreAndRoundTripByteForByte)
     const QByteArray saved = readFile(u"saved.json"_s);
     EXPECT_EQ(saved, backupJson(*controller));
 
-    putRecord(*controller->store, Record(u"cars"_s, u"k2"_s, {{u"make"_s, u"Extra"_s}}));
+    putRecord(controller->store(), Record(u"cars"_s, u"k2"_s, {{u"make"_s, u"Extra"_s}}));
     EXPECT_EQ(restoreText(saved), u"Backup restored."_s);
     EXPECT_EQ(backupJson(*controller), saved);
     EXPECT_EQ(dialogs.askedExtensions, QStringList{u"json"_s});
@@ -84,18 +84,18 @@ TEST_F(BackupTest, ReplaceAndKeepRules)
           R"("cars":[{"id":"a","make":"One"},7,{"make":"NoId"},{"id":"a","make":"Two"},{"id":5,"make":"Num"}],)"
           R"("unknown":[{"id":"u"}]}})";
     EXPECT_EQ(restoreText(file), u"Backup restored."_s);
-    const RecordStore &store = *controller->store;
+    const RecordStore &store = controller->store();
     EXPECT_TRUE(store.settings().isEmpty());
     EXPECT_EQ(store.counter(u"deals"_s), 3);
     EXPECT_EQ(store.counter(u"payments"_s), 3);
     EXPECT_EQ(store.counter(u"x"_s), -2);
-    const QList<Record> cars = recordsOf(*controller->store, u"cars"_s);
+    const QList<Record> cars = recordsOf(controller->store(), u"cars"_s);
     ASSERT_EQ(cars.size(), 3);
     EXPECT_EQ(cars[0].id, u"a"_s);
     EXPECT_EQ(cars[0].value(u"make"), Value(u"Two"_s));
     EXPECT_EQ(cars[1].id, u"null"_s);
     EXPECT_EQ(cars[2].id, u"5"_s);
-    EXPECT_TRUE(recordsOf(*controller->store, u"customers"_s).isEmpty());
+    EXPECT_TRUE(recordsOf(controller->store(), u"customers"_s).isEmpty());
     EXPECT_EQ(store.findTable(u"unknown"_s), nullptr);
     // Written to disk as well: the customers' document is now empty.
     QFile customers(documentPath(u"customers.json"_s));
@@ -111,7 +111,7 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
     fillStore();
     const QByteArray before = backupJson(*controller);
     QStringList documents;
-    for (const CollectionDefinition &c : controller->definition->collections)
+    for (const CollectionDefinition &c : controller->definition().collections)
         documents.append(c.key + u".json"_s);
     documents << u"settings.json"_s << u"counters.json"_s;
     QHash<QString, QByteArray> onDisk;

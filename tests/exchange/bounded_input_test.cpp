@@ -9,7 +9,7 @@
 #include "exchange/xlsx_reader.h"
 #include "exchange/zip_reader.h"
 #include "model/accessors.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/child_run.h"
 #include "support/test_util.h"
 #include "zip_builder.h"
@@ -104,8 +104,8 @@ protected:
         if (!inTestChild())
             return;
         ExchangeTest::SetUp();
-        putRecord(*controller->store, Record(u"customers"_s, u"c1"_s, {{u"name"_s, u"Ayesha"_s}}));
-        controller->store->dirty.add(u"customers"_s);
+        putRecord(controller->store(), Record(u"customers"_s, u"c1"_s, {{u"name"_s, u"Ayesha"_s}}));
+        controller->store().dirty.add(u"customers"_s);
         runTask(persist(controller.get()));
         before = folderBytes(root.path() + u"/data"_s);
         ASSERT_FALSE(before.empty());
@@ -118,7 +118,7 @@ protected:
     // The customer put there first is still there, in memory and on disk.
     void expectNothingLost()
     {
-        const Table *customers = controller->store->findTable(u"customers"_s);
+        const Table *customers = controller->store().findTable(u"customers"_s);
         ASSERT_TRUE(customers && customers->find(u"c1"_s));
         EXPECT_EQ(customers->find(u"c1"_s)->value(u"name"), Value(u"Ayesha"_s));
         EXPECT_EQ(folderBytes(root.path() + u"/data"_s), before);
@@ -204,7 +204,7 @@ TEST_F(BoundedInput, AWideRowKeepsItsFirstColumnsAndALongLineIsRefused)
 
     // The wide row imports as one customer beside the one already there.
     EXPECT_EQ(importError(readImportTable(wide, u"wide.csv"_s)), QString());
-    const Table *customers = controller->store->findTable(u"customers"_s);
+    const Table *customers = controller->store().findTable(u"customers"_s);
     ASSERT_TRUE(customers);
     EXPECT_EQ(customers->size(), 2);
     EXPECT_EQ(customers->find(u"c1"_s)->value(u"name"), Value(u"Ayesha"_s));
@@ -292,8 +292,8 @@ TEST_F(BoundedInput, ABackupNestedAMillionLevelsDeepIsRefused)
     const QByteArray inText = R"({"format":"velmora-tarnwell-backup","version":1,"settings":{"note":")" + arrays
         + R"("},"tables":{"customers":[{"id":"c2","name":"Bilal"}]}})";
     runTask(restoreBackupBytes(controller.get(), inText));
-    EXPECT_EQ(controller->store->settings().value(u"note"_s).textForm().size(), 2 * levels);
-    EXPECT_TRUE(controller->store->findTable(u"customers"_s)->find(u"c2"_s));
+    EXPECT_EQ(controller->store().settings().value(u"note"_s).textForm().size(), 2 * levels);
+    EXPECT_TRUE(controller->store().findTable(u"customers"_s)->find(u"c2"_s));
     reportPeakToParent();
 }
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "exchange/collection_import.h"
 #include "model/accessors.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/test_util.h"
 #include "text/value_formatter.h"
 
@@ -21,7 +21,7 @@ protected:
     {
         return runTask(importRows(controller.get(), collection, tableOf(csv)));
     }
-    QList<Record> records(const QString &collection) { return recordsOf(*controller->store, collection); }
+    QList<Record> records(const QString &collection) { return recordsOf(controller->store(), collection); }
 };
 
 TEST_F(CollectionImportTest, MatchesColumnsAndConvertsCars)
@@ -42,7 +42,7 @@ TEST_F(CollectionImportTest, MatchesColumnsAndConvertsCars)
     EXPECT_EQ(cars[1].value(u"bought"), Value(u"2025-03-05"_s)); // the default stays
     EXPECT_EQ(cars[1].value(u"fuel"), Value(u"Petrol"_s));
     // Persisted once, with the records.
-    EXPECT_TRUE(controller->store->dirty.isEmpty());
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
     QFile file(documentPath(u"cars.json"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Civic"));
@@ -55,7 +55,7 @@ TEST_F(CollectionImportTest, ReferencesByTitleNumberingAndSkippedRows)
     const QList<Record> customers = records(u"customers"_s);
     const Record car = records(u"cars"_s).first();
     const QString carTitle = recordTitle(*controller, &car);
-    controller->store->setCounter(u"deals"_s, 6);
+    controller->store().setCounter(u"deals"_s, 6);
 
     const ImportOutcome outcome = import(
         u"deals"_s, u"Number,Car,Customer,Sale price\n"
@@ -72,7 +72,7 @@ TEST_F(CollectionImportTest, ReferencesByTitleNumberingAndSkippedRows)
     EXPECT_EQ(deals[1].value(u"number"), Value(u"DL-0008"_s));
     EXPECT_EQ(deals[1].value(u"customer"), Value(customers[1].id));
 
-    const CollectionDefinition &dealsDefinition = collectionDefinitionOf(*controller->definition, u"deals");
+    const CollectionDefinition &dealsDefinition = collectionDefinitionOf(controller->definition(), u"deals");
     EXPECT_EQ(importNotice(dealsDefinition, {2, {outcome.messages[0], outcome.messages[0]}}),
               u"Imported 2 deals. Skipped a row with a missing required value."_s);
 }
@@ -84,7 +84,7 @@ TEST_F(CollectionImportTest, RefusesWhatWouldPassTheDocumentLimitBeforeStoringOr
     QString csv = u"Listing title,Make,Model,Model year,Asking price,Condition and features\n"_s;
     for (int i = 0; i < 15000; ++i)
         csv += u"Honda Civic,Honda,Civic,2019,100,"_s + notes + u'\n';
-    const qint64 sequence = controller->store->idSequence;
+    const qint64 sequence = controller->store().idSequence;
     try {
         import(u"cars"_s, csv);
         FAIL() << "imported";
@@ -93,8 +93,8 @@ TEST_F(CollectionImportTest, RefusesWhatWouldPassTheDocumentLimitBeforeStoringOr
         EXPECT_TRUE(e.message().contains(u"only 1"_s)) << e.message().toStdString();
     }
     EXPECT_TRUE(records(u"cars"_s).isEmpty());
-    EXPECT_TRUE(controller->store->dirty.isEmpty());
-    EXPECT_EQ(controller->store->idSequence, sequence);
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
+    EXPECT_EQ(controller->store().idSequence, sequence);
     EXPECT_FALSE(QFile::exists(documentPath(u"cars.json"_s)));
 }
 
@@ -127,5 +127,5 @@ TEST_F(CollectionImportTest, CancelledBeforeAnythingIsStored)
         EXPECT_EQ(e.message(), u"Import cancelled. Nothing was imported."_s);
     }
     EXPECT_TRUE(records(u"customers"_s).isEmpty());
-    EXPECT_TRUE(controller->store->dirty.isEmpty());
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
 }

@@ -53,7 +53,7 @@ class CsvExportTest : public ExchangeTest {};
 
 TEST_F(CsvExportTest, CollectionBytes)
 {
-    const CollectionDefinition &customers = collectionDefinitionOf(*controller->definition, u"customers");
+    const CollectionDefinition &customers = collectionDefinitionOf(controller->definition(), u"customers");
     QString header = u"\uFEFF"_s;
     QStringList labels;
     for (const FieldDefinition &f : customers.fields)
@@ -70,8 +70,8 @@ TEST_F(CsvExportTest, CollectionBytes)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFNumber,Car,Customer,"));
     EXPECT_FALSE(bytes.contains('\r'));
 
-    putRecord(*controller->store, Record(u"deals"_s, u"d1"_s, {{u"price"_s, 1500000.0}, {u"date"_s, u"2025-01-02"_s}}));
-    const QString text = collectionCsvText(*controller, collectionDefinitionOf(*controller->definition, u"deals"));
+    putRecord(controller->store(), Record(u"deals"_s, u"d1"_s, {{u"price"_s, 1500000.0}, {u"date"_s, u"2025-01-02"_s}}));
+    const QString text = collectionCsvText(*controller, collectionDefinitionOf(controller->definition(), u"deals"));
     const QString row = text.split(u'\n')[1];
     EXPECT_TRUE(row.startsWith(u",,,02 Jan 2025,1500000.0,0.0,"_s)) << row.toStdString();
 

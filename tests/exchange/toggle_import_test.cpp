@@ -42,7 +42,7 @@ TEST(ToggleImport, AcceptedWordsAndEmptyCells)
     const ImportOutcome outcome =
         runTask(importRows(&controller, u"items"_s, readImportTable(csv.toUtf8(), u"t.csv"_s)));
     EXPECT_EQ(outcome.count, 8);
-    const QList<Record> items = recordsOf(*controller.store, u"items"_s);
+    const QList<Record> items = recordsOf(controller.store(), u"items"_s);
     const QList<Value> paid{true, true, true, true, false, false, false, Value()};
     for (qsizetype i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].value(u"paid"), paid[i]) << i;

@@ -2,6 +2,7 @@
 // keyboard when the form opens, and Tab runs through the fields, then Save, then close.
 
 #include "record_screens_fixture.h"
+#include "support/controller_access.h"
 
 #include "screens/quick_page_host.h"
 #include "screens/record_form_model.h"
@@ -50,7 +51,7 @@ TEST(RecordFormFocus, FirstFieldHasTheKeyboardAndTabEndsOnSaveThenClose)
     AppDefinition definition = screensDefinition();
     AppController controller;
     initAppController(&controller, definition);
-    controller.loaded = true;
+    AppControllerTestAccess::setLoaded(controller, true);
     QuickPageHost host(&controller);
     registerRecordScreenTypes(&host);
     ScreenServices services;

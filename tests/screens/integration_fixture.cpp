@@ -1,4 +1,5 @@
 #include "integration_fixture.h"
+#include "support/controller_access.h"
 
 #include "dealership/dealership_definition.h"
 #include "screens/action_form_hook.h"
@@ -76,7 +77,7 @@ void IntegrationTest::SetUp()
     dataRootScope = std::make_unique<DataRootScope>(dataRoot->path());
     AppController &c = controller();
     c.dataFolder = createDataFolder(c.definition->id);
-    c.loaded = false;
+    AppControllerTestAccess::setLoaded(c, false);
     runTask(loadStore(&c));
     ASSERT_TRUE(c.loaded);
 
@@ -184,7 +185,7 @@ int IntegrationTest::pageDepth() const
 
 QList<Record> IntegrationTest::records(const QString &collectionKey) const
 {
-    const Table *table = controller().store->findTable(collectionKey);
+    const Table *table = controller().store().findTable(collectionKey);
     return table ? table->records() : QList<Record>();
 }
 

@@ -6,7 +6,7 @@
 
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/scoped_language.h"
 #include "support/test_util.h"
 #include "support/visible_texts.h"
@@ -40,7 +40,7 @@ protected:
 
     Record saveNew(const QString &collection, const Values &values)
     {
-        Record r = newRecord(controller(), collectionDefinitionOf(*controller().definition, collection), values);
+        Record r = newRecord(controller(), collectionDefinitionOf(controller().definition(), collection), values);
         runTask(saveRecord(&controller(), r));
         return r;
     }
@@ -177,7 +177,7 @@ TEST_F(RecordFlow, SaveWhileSearchingKeepsTheSearchText)
     typeText(u"Cor"_s);
 
     // A record saved elsewhere (a sync, another screen) notifies the controller.
-    Record car = newRecord(controller(), controller().definition->collections.front(),
+    Record car = newRecord(controller(), controller().definition().collections.front(),
                            {{u"title"_s, Value(u"Corolla"_s)}, {u"make"_s, Value(u"Toyota"_s)},
                             {u"model"_s, Value(u"GLi"_s)}, {u"year"_s, Value(2018.0)},
                             {u"asking"_s, Value(2500000.0)}});

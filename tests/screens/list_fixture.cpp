@@ -1,4 +1,5 @@
 #include "screens/list_fixture.h"
+#include "support/controller_access.h"
 
 #include "model/accessors.h"
 #include "model/definition_builder.h"
@@ -84,13 +85,13 @@ std::unique_ptr<AppController> makeGarageController()
 {
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), garageDefinition());
-    controller->loaded = true;
+    AppControllerTestAccess::setLoaded(*controller, true);
     return controller;
 }
 
 QString addRecord(AppController &controller, const QString &collection, const QString &id, const Values &values)
 {
-    controller.store->putRecord(Record(collection, id, values));
+    controller.store().putRecord(Record(collection, id, values));
     return id;
 }
 

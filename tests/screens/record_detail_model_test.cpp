@@ -51,7 +51,7 @@ TEST_F(DetailTest, ShowsDeletedOnceTheRecordIsGone)
     ASSERT_NE(detail, nullptr);
     EXPECT_FALSE(detail->isDeleted());
     EXPECT_EQ(detail->title(), u"Car \u00B7 Civic");
-    controller.store->removeRecord(car);
+    controller.store().removeRecord(car);
     controller.notify();
     EXPECT_TRUE(detail->isDeleted());
     EXPECT_TRUE(detail->title().isEmpty());
@@ -75,7 +75,7 @@ TEST_F(DetailTest, FieldCardAndComputedCard)
 
     Record cheap = car;
     cheap.set(QStringLiteral("price"), Value(10.0));
-    controller.store->putRecord(cheap);
+    controller.store().putRecord(cheap);
     controller.notify();
     EXPECT_EQ(detail->computedCells().at(0).colour, red);
 
@@ -95,7 +95,7 @@ TEST_F(DetailTest, ActionsFollowShownWhen)
     EXPECT_EQ(detail->shownActions(), (QList<int>{0, 1}));
     Record diesel = car;
     diesel.set(QStringLiteral("fuel"), Value(QStringLiteral("Diesel")));
-    controller.store->putRecord(diesel);
+    controller.store().putRecord(diesel);
     controller.notify();
     EXPECT_EQ(detail->shownActions(), QList<int>{1});
     ASSERT_EQ(detail->sectionModel()->count(), 1);
@@ -178,7 +178,7 @@ TEST_F(DetailTest, ChildRowsUpdateByIdAtANotification)
     QSignalSpy inserted(costs, &QAbstractItemModel::rowsInserted);
     Record edited = c2;
     edited.set(QStringLiteral("amount"), Value(7.0));
-    controller.store->putRecord(edited);
+    controller.store().putRecord(edited);
     const Record c3 = add(QStringLiteral("costs"), {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("amount"), Value(3.0)}});
     controller.notify();
     EXPECT_EQ(resets.size(), 0);
@@ -212,10 +212,10 @@ TEST_F(DetailTest, AddChildPresetsTheParentAndEditWorksOnACopy)
     EXPECT_EQ(form->title(), u"Edit car");
     form->editor(u"make")->setText(QStringLiteral("Accord"));
     form->editor(u"bought")->pickDate(QDate(2024, 1, 2));
-    EXPECT_EQ(textValue(*controller.store->tableFor(cars).find(car.id), u"make"), u"Civic");
+    EXPECT_EQ(textValue(controller.store()->tableFor(cars).find(car.id), u"make"), u"Civic");
     form->save();
     ASSERT_TRUE(waitUntil([&] { return host.top<RecordDetailModel>() == detail; }));
-    EXPECT_EQ(textValue(*controller.store->tableFor(cars).find(car.id), u"make"), u"Accord");
+    EXPECT_EQ(textValue(controller.store()->tableFor(cars).find(car.id), u"make"), u"Accord");
     EXPECT_EQ(detail->title(), u"Car \u00B7 Accord");
 }
 
@@ -239,12 +239,12 @@ TEST_F(DetailTest, DeleteAsksFirstAndPopsOnePage)
               translate(QStringLiteral("{name} will be removed from this device. This cannot be undone."),
                         {{QStringLiteral("name"), recordTitle(controller, &car)}})
                   + QStringLiteral("\n\nThis also deletes 2 deals, 3 payments and 1 cost."));
-    EXPECT_NE(controller.store->tableFor(cars).find(car.id), nullptr);
+    EXPECT_NE(controller.store().tableFor(cars).find(car.id), nullptr);
     EXPECT_TRUE(host.popped.isEmpty());
 
     host.answers = {true};
     runTask(detail->confirmAndDeleteRecord());
-    EXPECT_EQ(controller.store->tableFor(cars).find(car.id), nullptr);
+    EXPECT_EQ(controller.store().tableFor(cars).find(car.id), nullptr);
     ASSERT_EQ(host.popped.size(), 1);
     EXPECT_EQ(host.popped.first(), detail);
     EXPECT_EQ(int(host.pages.size()), pagesBefore - 1);
@@ -266,9 +266,9 @@ TEST_F(DetailTest, DeleteTakesWhatItsQuestionListed)
         add(payments, {{QStringLiteral("deal"), Value(deal.id)}});
     add(costs, {{QStringLiteral("car"), Value(car.id)}, {QStringLiteral("deal"), Value(deal1.id)}}); // goes along
     const Record blocker = add(costs, {{QStringLiteral("car"), Value(otherCar.id)}, {QStringLiteral("deal"), Value(deal2.id)}});
-    const auto count = [&](const QString &collection) { return controller.store->tableFor(collection).size(); };
+    const auto count = [&](const QString &collection) { return controller.store().tableFor(collection).size(); };
 
-    const DeletionPlan plan = deletionPlan(definition, *controller.store, car);
+    const DeletionPlan plan = deletionPlan(definition, controller.store(), car);
     ASSERT_EQ(plan.levels.size(), 2);
     EXPECT_EQ(plan.levels[0].size(), 3); // two deals and a cost
     EXPECT_EQ(plan.levels[1].size(), 3); // the payments
@@ -294,7 +294,7 @@ TEST_F(DetailTest, DeleteTakesWhatItsQuestionListed)
 
     Record freed = blocker;
     freed.set(QStringLiteral("deal"), Value());
-    controller.store->putRecord(freed);
+    controller.store().putRecord(freed);
     host.answers = {true};
     runTask(detail->confirmAndDeleteRecord());
     ASSERT_EQ(host.questions.size(), 2);
@@ -313,7 +313,7 @@ TEST_F(DetailTest, RefusedDeleteKeepsTheScreenAndShowsWhy)
     const Record customer = add(QStringLiteral("customers"), {{QStringLiteral("name"), Value(QStringLiteral("Ali"))}});
     Record owned = car;
     owned.set(QStringLiteral("customer"), Value(customer.id));
-    controller.store->putRecord(owned);
+    controller.store().putRecord(owned);
     RecordDetailModel *detail = open(customer);
     host.answers = {true};
     runTask(detail->confirmAndDeleteRecord());
@@ -448,7 +448,7 @@ TEST_F(DetailTest, ThrowingDefinitionFunctionsNeverEscapeANotification)
 
     Record boom = car;
     boom.set(QStringLiteral("make"), Value(QStringLiteral("Boom")));
-    controller.store->putRecord(boom);
+    controller.store().putRecord(boom);
     EXPECT_NO_THROW(controller.notify());
     EXPECT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported.value(0).contains(u"No element"));

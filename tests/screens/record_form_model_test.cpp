@@ -260,7 +260,7 @@ TEST_F(FormTest, RecordEditorSavesIntoTheRecordKeepingOtherKeys)
     form->editor(u"amount")->setText(QStringLiteral("250000"));
     form->save();
     EXPECT_TRUE(runTask(std::move(editor)));
-    const Record *stored = controller.store->tableFor(QStringLiteral("deals")).find(deal.id);
+    const Record *stored = controller.store().tableFor(QStringLiteral("deals")).find(deal.id);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->value(u"number"), Value(QStringLiteral("DL-0007")));
     EXPECT_EQ(stored->value(u"amount"), Value(250000.0));
@@ -275,7 +275,7 @@ TEST_F(FormTest, RecordEditorSavesIntoTheRecordKeepingOtherKeys)
     form->editor(u"amount")->setText(QStringLiteral("1"));
     form->close();
     EXPECT_FALSE(runTask(std::move(again)));
-    EXPECT_EQ(controller.store->tableFor(QStringLiteral("deals")).find(deal.id)->value(u"amount"), Value(250000.0));
+    EXPECT_EQ(controller.store().tableFor(QStringLiteral("deals")).find(deal.id)->value(u"amount"), Value(250000.0));
 }
 
 TEST_F(FormTest, ActionFormGivesNothingOnCloseAndEveryFieldOnSave)

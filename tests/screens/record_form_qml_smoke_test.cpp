@@ -1,6 +1,7 @@
 // Loads the record screens with their real QML, offscreen, and fails on any QML warning.
 
 #include "record_screens_fixture.h"
+#include "support/controller_access.h"
 
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
@@ -37,7 +38,7 @@ TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
     AppDefinition definition = screensDefinition();
     AppController controller;
     initAppController(&controller, definition);
-    controller.loaded = true;
+    AppControllerTestAccess::setLoaded(controller, true);
     QuickPageHost host(&controller);
     registerRecordScreenTypes(&host);
     ScreenServices services;
@@ -47,8 +48,8 @@ TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
     Record car(QStringLiteral("cars"), QStringLiteral("car-1"),
                {{QStringLiteral("make"), Value(QStringLiteral("Civic"))}, {QStringLiteral("price"), Value(1500.0)},
                 {QStringLiteral("bought"), Value(QStringLiteral("2024-03-01"))}});
-    controller.store->putRecord(car);
-    controller.store->putRecord(Record(QStringLiteral("deals"), QStringLiteral("deal-1"),
+    controller.store().putRecord(car);
+    controller.store().putRecord(Record(QStringLiteral("deals"), QStringLiteral("deal-1"),
                                        {{QStringLiteral("car"), Value(car.id)},
                                         {QStringLiteral("number"), Value(QStringLiteral("DL-0001"))}}));
 

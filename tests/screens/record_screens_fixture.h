@@ -6,6 +6,7 @@
 // screens ask of it.
 
 #include "model/accessors.h"
+#include "support/controller_access.h"
 #include "model/definition_builder.h"
 #include "screens/page_host.h"
 #include "screens/page_model.h"
@@ -189,7 +190,7 @@ struct ScreensFixture {
     ScreensFixture()
     {
         initAppController(&controller, definition);
-        controller.loaded = true;
+        AppControllerTestAccess::setLoaded(controller, true);
     }
     ScreenServicesScope services{withPageHost(&host)};
 
@@ -208,8 +209,8 @@ struct ScreensFixture {
 
     Record add(const QString &collection, Values values)
     {
-        Record r(collection, newRecordId(*controller.store), std::move(values));
-        controller.store->putRecord(r);
+        Record r(collection, newRecordId(controller.store()), std::move(values));
+        controller.store().putRecord(r);
         return r;
     }
 };

@@ -4,6 +4,7 @@
 // with --languages, only the home screen, a list, a form and a detail page in each language.
 
 #include "screens/quick_page_host.h"
+#include "support/controller_access.h"
 #include "screens/screen_services.h"
 #include "dealership/dealership_definition.h"
 #include "model/async.h"
@@ -17,7 +18,7 @@
 #include "shell/app_root.h"
 #include "model/clock.h"
 #include "shell/report_models.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "sync/sync_service.h"
 #include "text/language.h"
 #include "ui/translator_bridge.h"
@@ -212,13 +213,13 @@ void useSyncState(AppController *controller, const QByteArray &state)
     SyncServiceParts parts;
     parts.dataFolder = &folder;
     parts.secureStore = &secure;
-    controller->syncService = std::make_unique<SyncService>(parts);
+    controller->installSyncService(std::make_unique<SyncService>(parts));
     bool done = false;
     auto load = [](SyncService *s, bool *done) -> QCoro::Task<> {
         co_await s->loadSyncState();
         *done = true;
     };
-    detach(load(controller->syncService.get(), &done), QStringLiteral("Screenshot sync state"));
+    detach(load(controller->existingSyncService(), &done), QStringLiteral("Screenshot sync state"));
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
@@ -251,8 +252,8 @@ int main(int argc, char **argv)
     auto *controller = new AppController(&app);
     controller->definition = &dealershipDefinition();
     controller->store = std::make_unique<RecordStore>();
-    controller->store->reset();
-    fillStock(*controller->store);
+    controller->store().reset();
+    fillStock(controller->store());
     auto *appearance = new SystemAppearance(false, &app);
     const UiServices ui = createUiServices(&app, appearance, tableLanguageSource());
     QObject::connect(&LanguageState::instance(), &LanguageState::changed, ui.translator,
@@ -275,7 +276,7 @@ int main(int argc, char **argv)
         appearance->setDark(dark);
         ui.translator->setLanguage(language);
         settle(50);
-        controller->loaded = loaded;
+        AppControllerTestAccess::setLoaded(*controller, loaded);
         QQuickView view(engine, nullptr);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setColor(ui.theme->pageBackground());
@@ -323,7 +324,7 @@ int main(int argc, char **argv)
     };
     const auto newCar = [&](QQuickView &view) {
         selectCollection(view, QStringLiteral("cars"));
-        const CollectionDefinition &cars = collectionDefinitionOf(*controller->definition, QStringLiteral("cars"));
+        const CollectionDefinition &cars = collectionDefinitionOf(controller->definition(), QStringLiteral("cars"));
         auto open = [](AppController *c, Record r) -> QCoro::Task<> { co_await openRecordEditor(nullptr, c, std::move(r)); };
         detach(open(controller, newRecord(*controller, cars)), QStringLiteral("Screenshot form"));
     };
@@ -463,20 +464,20 @@ int main(int argc, char **argv)
         const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 10), QTime(10, 0))));
         std::unique_ptr<RecordStore> full = std::move(controller->store);
         controller->store = std::make_unique<RecordStore>();
-        controller->store->reset();
+        controller->store().reset();
         for (const bool dark : {false, true})
             shoot(dark ? QStringLiteral("dashboard-empty-dark") : QStringLiteral("dashboard-empty-light"), 1280, 800,
                   dark, QStringLiteral("en"), true);
         controller->store = std::move(full);
-        controller->store->putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
+        controller->store().putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
                                             {{QStringLiteral("name"), Value(QStringLiteral("Sana Malik"))},
                                              {QStringLiteral("phone"), Value(QStringLiteral("0321 5550101"))},
                                              {QStringLiteral("wants"), Value(QStringLiteral("Honda City 2020+"))},
                                              {QStringLiteral("source"), Value(QStringLiteral("Walk-in"))},
                                              {QStringLiteral("status"), Value(QStringLiteral("Contacted"))},
                                              {QStringLiteral("followup"), Value(QStringLiteral("2025-03-09"))}}));
-        const auto profitReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[1]); };
-        const auto agingReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[0]); };
+        const auto profitReport = [&](QQuickView &) { openReport(controller, controller->definition().reports[1]); };
+        const auto agingReport = [&](QQuickView &) { openReport(controller, controller->definition().reports[0]); };
         for (const bool dark : {false, true}) {
             const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
             shoot(QStringLiteral("dashboard-") + mode, 1280, 900, dark, QStringLiteral("en"), true);
@@ -489,10 +490,10 @@ int main(int argc, char **argv)
         shoot(QStringLiteral("actions-booked-deal-dark"), 1280, 720, true, QStringLiteral("en"), true,
               [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-1")); });
         shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
-        controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
+        controller->store().removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
     }
     // The settings screen with sync off, on and after a failed run.
-    controller->store->setSettings({{QStringLiteral("business"), QStringLiteral("Zaman Motors")},
+    controller->store().setSettings({{QStringLiteral("business"), QStringLiteral("Zaman Motors")},
                                     {QStringLiteral("address"), QStringLiteral("12 Jail Road, Lahore")},
                                     {QStringLiteral("phone"), QStringLiteral("+92 42 3575 1200")},
                                     {QStringLiteral("currency"), QStringLiteral("Rs")},
@@ -520,13 +521,13 @@ int main(int argc, char **argv)
     useSyncState(controller, syncOffAfterReset);
     shoot(QStringLiteral("settings-sync-off-error-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
     shoot(QStringLiteral("settings-arabic-light"), 1280, 1300, false, QStringLiteral("ar"), true, selectSettings);
-    controller->syncService.reset();
+    controller->installSyncService(nullptr);
 
     // A stored document that could not be read: the notice above every page.
-    controller->unreadableDocuments.append({QStringLiteral("customers.json"),
+    AppControllerTestAccess::unreadableDocuments(*controller).append({QStringLiteral("customers.json"),
                                             QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),
                                             QStringLiteral("cut short")});
-    controller->dataFolder.keptFiles.insert(
+    controller->dataFolder().keptFiles.insert(
         QStringLiteral("customers.json"),
         QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json.unreadable-20261216-104501"));
     shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);

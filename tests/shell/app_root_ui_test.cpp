@@ -1,4 +1,5 @@
 #include "engine/app_controller.h"
+#include "support/controller_access.h"
 #include "shell/ui_fixture.h"
 #include "support/scoped_language.h"
 #include "support/test_util.h"
@@ -35,7 +36,7 @@ protected:
     QObject *find(const QString &name) const { return findObject(root(), name); }
     void finishLoading()
     {
-        env.controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*env.controller, true);
         env.controller->notify();
         settle();
     }
@@ -79,7 +80,7 @@ TEST_F(AppRootUi, LoadingViewThenHomeScreenForGood)
     EXPECT_TRUE(isShown(find(u"dashboardScreen"_qs)));
 
     // A later notification never brings the loading view back.
-    env.controller->loaded = false;
+    AppControllerTestAccess::setLoaded(*env.controller, false);
     env.controller->notify();
     settle();
     EXPECT_TRUE(isShown(find(u"homeScreen"_qs)));
@@ -222,7 +223,7 @@ TEST_F(AppRootUi, HomeScreenFollowsALanguageChange)
         bool drawerOpen;
     };
     const Case cases[] = {{"extended rail", 1280, false}, {"compact rail", 1000, false}, {"drawer", 600, true}};
-    env.controller->unreadableDocuments.append({u"cars.json"_qs, u"/data/cars.json"_qs, u"cut short"_qs});
+    AppControllerTestAccess::unreadableDocuments(*env.controller).append({u"cars.json"_qs, u"/data/cars.json"_qs, u"cut short"_qs});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto open = [&] {
@@ -249,7 +250,7 @@ TEST_F(AppRootUi, HomeScreenFollowsALanguageChange)
         view.reset();
         settle();
     }
-    env.controller->unreadableDocuments.clear();
+    AppControllerTestAccess::unreadableDocuments(*env.controller).clear();
     env.controller->notify();
 }
 
@@ -261,15 +262,15 @@ TEST_F(AppRootUi, ADocumentThatCouldNotBeReadIsNamedOnTheHomeScreen)
     ASSERT_TRUE(banner);
     EXPECT_FALSE(isShown(banner));
 
-    env.controller->unreadableDocuments.append({u"cars.json"_qs, u"/data/cars.json.json"_qs, u"cut short"_qs});
-    env.controller->dataFolder.keptFiles.insert(u"cars.json"_qs, u"/data/cars.json.json.unreadable-20261216-104501"_qs);
+    AppControllerTestAccess::unreadableDocuments(*env.controller).append({u"cars.json"_qs, u"/data/cars.json.json"_qs, u"cut short"_qs});
+    env.controller->dataFolder().keptFiles.insert(u"cars.json"_qs, u"/data/cars.json.json.unreadable-20261216-104501"_qs);
     env.controller->notify();
     settle();
     EXPECT_TRUE(isShown(banner));
     EXPECT_EQ(banner->property("text").toString(),
               u"Some stored records could not be read. The file was kept as /data/cars.json.json.unreadable-20261216-104501."_qs);
-    env.controller->unreadableDocuments.clear();
-    env.controller->dataFolder.keptFiles.clear();
+    AppControllerTestAccess::unreadableDocuments(*env.controller).clear();
+    env.controller->dataFolder().keptFiles.clear();
     env.controller->notify();
 }
 
@@ -291,12 +292,12 @@ TEST_F(AppRootUi, DashboardWelcomeUntilTheFirstRecord)
     EXPECT_EQ(find(u"homeViewModel"_qs)->property("selectedIndex").toInt(), 1);
 
     const Record car(u"cars"_qs, u"c1"_qs, {{u"make"_qs, u"Kia"_qs}});
-    env.controller->store->putRecord(car);
+    env.controller->store().putRecord(car);
     env.controller->notify();
     QMetaObject::invokeMethod(find(u"homeViewModel"_qs), "selectDestination", Q_ARG(int, 0));
     settle();
     EXPECT_FALSE(isShown(find(u"welcomeBlock"_qs)));
-    env.controller->store->removeRecord(car);
+    env.controller->store().removeRecord(car);
     env.controller->notify();
     settle();
     EXPECT_TRUE(isShown(find(u"welcomeBlock"_qs)));

@@ -16,8 +16,8 @@ protected:
     void SetUp() override { initAppController(&controller, dealershipDefinition()); }
     Record put(const QString &collection, Values values)
     {
-        Record r(collection, newRecordId(*controller.store), std::move(values));
-        controller.store->putRecord(r);
+        Record r(collection, newRecordId(controller.store()), std::move(values));
+        controller.store().putRecord(r);
         return r;
     }
     QStringList tileValues(const DashboardModel &vm)
@@ -71,7 +71,7 @@ TEST_F(DashboardModelTest, FiguresFollowEverySave)
     controller.notify();
     EXPECT_EQ(tileValues(vm), (QStringList{u"0"_s, u"Rs 0"_s, u"1"_s, u"Rs 500"_s, u"Rs 1,500"_s}));
     put(CollectionKey::payments, {{PaymentField::deal, deal.id}, {PaymentField::amount, 1500.0}});
-    controller.store->setSettings({{u"decimals"_s, 2}});
+    controller.store().setSettings({{u"decimals"_s, 2}});
     controller.notify();
     EXPECT_EQ(vm.tileList()[4].value, u"Rs 0.40"_s);
     EXPECT_TRUE(vm.listCards()[2].shown.isEmpty()) << "0.40 is not collected";
@@ -80,7 +80,7 @@ TEST_F(DashboardModelTest, FiguresFollowEverySave)
 TEST_F(DashboardModelTest, ListsShowEightAndCountTheRest)
 {
     for (int n : {8, 9}) {
-        controller.store->reset();
+        controller.store().reset();
         for (int i = 0; i < n; ++i)
             put(CollectionKey::leads, {{LeadField::name, u"Lead "_s + QString::number(i)},
                                        {LeadField::followUp, u"2025-03-01"_s}});

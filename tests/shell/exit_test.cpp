@@ -1,10 +1,11 @@
 #include "dealership/dealership_definition.h"
+#include "support/controller_access.h"
 #include "model/async.h"
 #include "engine/app_controller.h"
 #include "shell/app_main.h"
 #include "store/data_folder.h"
 #include "store/document_write_queue.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ protected:
         dataRoot.emplace(root.path());
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), dealershipDefinition());
-        controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*controller, true);
     }
     void TearDown() override
     {
@@ -39,11 +40,11 @@ protected:
 
     void putRecords(const char *collection, int count, qsizetype nameLength)
     {
-        const CollectionDefinition &c = collectionDefinitionOf(*controller->definition, QString::fromUtf8(collection));
+        const CollectionDefinition &c = collectionDefinitionOf(controller->definition(), QString::fromUtf8(collection));
         for (int i = 0; i < count; ++i) {
             const Values values{{QStringLiteral("name"), QString::number(i) + QString(nameLength, QLatin1Char('n'))},
                                 {QStringLiteral("phone"), QStringLiteral("03001234567")}};
-            controller->store->putRecord(newRecord(*controller, c, values));
+            controller->store().putRecord(newRecord(*controller, c, values));
         }
     }
     QString path(const QString &key) const
@@ -68,10 +69,10 @@ TEST_F(ExitTest, WritesUnderWayAndQueuedReachTheDisk)
     // persist run queues behind the first.
     putRecords("customers", 2000, 2000);
     putRecords("leads", 3, 10);
-    controller->store->dirty.add(RecordStore::settingsKey);
+    controller->store().dirty.add(RecordStore::settingsKey);
     detach(persist(controller.get()), QStringLiteral("Saving"));
     putRecords("leads", 1, 10);
-    controller->store->dirty.add(RecordStore::countersKey);
+    controller->store().dirty.add(RecordStore::countersKey);
     detach(persist(controller.get()), QStringLiteral("Saving"));
     // Each write waits for the event loop before its rename: nothing is in place yet.
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("customers"))));
@@ -93,13 +94,13 @@ TEST_F(ExitTest, GivesUpAfterTheLimitAndFinishesWhenCalledAgain)
 TEST_F(ExitTest, WritesMarksLeftByAFailedSaveOnlyOnceLoaded)
 {
     putRecords("leads", 2, 10);
-    controller->loaded = false; // the store is not the user's data yet
+    AppControllerTestAccess::setLoaded(*controller, false); // the store is not the user's data yet
     EXPECT_TRUE(finishAppMain(controller.get()));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("leads"))));
 
-    controller->loaded = true;
+    AppControllerTestAccess::setLoaded(*controller, true);
     EXPECT_TRUE(finishAppMain(controller.get()));
     expectOnDisk(QStringLiteral("leads"));
-    EXPECT_TRUE(controller->store->dirty.isEmpty());
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
 }
 } // namespace

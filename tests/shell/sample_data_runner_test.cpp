@@ -1,4 +1,5 @@
 #include "dealership/dealership_definition.h"
+#include "support/controller_access.h"
 #include "engine/app_controller.h"
 #include "store/document_write_queue.h"
 #include "model/async.h"
@@ -25,7 +26,7 @@ protected:
         dataRoot.emplace(root.path());
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), dealershipDefinition());
-        controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*controller, true);
         runner = std::make_unique<SampleDataRunner>(controller.get(), nullptr);
     }
     void TearDown() override
@@ -37,7 +38,7 @@ protected:
     }
     qsizetype count(const QString &collection) const
     {
-        const Table *t = controller->store->findTable(collection);
+        const Table *t = controller->store().findTable(collection);
         return t ? t->size() : 0;
     }
 
@@ -59,7 +60,7 @@ TEST_F(SampleDataButton, ADoubleClickAddsOneSetAndTheButtonWaitsForIt)
     EXPECT_EQ(running.count(), 2);
     EXPECT_EQ(count(u"cars"_qs), 5);
     EXPECT_EQ(count(u"leads"_qs), 4);
-    EXPECT_TRUE(controller->store->dirty.isEmpty());
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
     EXPECT_GE(changed.count(), 1);
     EXPECT_TRUE(QDir(root.path() + u"/tarnwell"_qs).entryList(QDir::Files).size() >= 7);
 
@@ -82,14 +83,14 @@ TEST_F(SampleDataButton, AFailedWriteIsReportedAndFreesTheButton)
     ASSERT_EQ(reported.size(), 1);
     EXPECT_FALSE(reported.first().isEmpty());
     EXPECT_EQ(count(u"cars"_qs), 5); // in memory, marked to be written again
-    EXPECT_FALSE(controller->store->dirty.isEmpty());
+    EXPECT_FALSE(controller->store().dirty.isEmpty());
 }
 
 TEST_F(SampleDataButton, AButtonGoneWhileItRunsLeavesTheRunToFinish)
 {
     runner->add();
     runner.reset();
-    ASSERT_TRUE(waitUntil([&] { return controller->store->dirty.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller->store().dirty.isEmpty(); }));
     EXPECT_EQ(count(u"deals"_qs), 2);
 }
 } // namespace

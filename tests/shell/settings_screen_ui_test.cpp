@@ -1,4 +1,5 @@
 #include "engine/app_controller.h"
+#include "support/controller_access.h"
 #include "shell/home_view_model.h"
 #include "shell/ui_fixture.h"
 #include "support/test_util.h"
@@ -22,7 +23,7 @@ TEST(SettingsScreenUi, OpensFromTheSettingsDestinationWithTheSyncCardAndAHiddenP
     QmlWarningTrap trap;
     {
         auto view = showAppRoot(1280, 900);
-        env.controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*env.controller, true);
         env.controller->notify();
         settle();
         auto *home = qobject_cast<HomeViewModel *>(findObject(view->rootObject(), QStringLiteral("homeViewModel")));

@@ -1,9 +1,10 @@
 #include "engine/app_controller.h"
+#include "support/controller_access.h"
 #include "model/json.h"
 #include "shell/settings_view_model.h"
 #include "shell/ui_fixture.h"
 #include "store/document_write_queue.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "support/test_util.h"
 #include "sync/sync_service.h"
 
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         initAppController(&controller, definition);
-        controller.dataFolder.cachedDirectory = dir.path();
-        controller.loaded = true;
+        controller.dataFolder().cachedDirectory = dir.path();
+        AppControllerTestAccess::setLoaded(controller, true);
     }
     void makeViewModel() { vm.setController(&controller); }
     QByteArray stored() const { return documentText(controller, RecordStore::settingsKey); }
@@ -62,7 +63,7 @@ TEST_F(SettingsViewModelTest, OtherKeysKeepTheirPlaceAndTheSwitchWaitsForSave)
         bool on;
     };
     for (const Case &c : {Case{qint64(2), true}, Case{2.0, true}, Case{qint64(0), false}, Case{QStringLiteral("2"), false}}) {
-        controller.store->setSettings({{QStringLiteral("x"), qint64(1)}, {QStringLiteral("phone"), qint64(42)},
+        controller.store().setSettings({{QStringLiteral("x"), qint64(1)}, {QStringLiteral("phone"), qint64(42)},
                                        {QStringLiteral("decimals"), c.decimals}});
         SettingsViewModel fresh;
         fresh.setController(&controller);
@@ -81,7 +82,7 @@ TEST_F(SettingsViewModelTest, TheWorkingCopyFollowsARestoreAndKeepsWhatTheUserTy
     makeViewModel();
     vm.setPhone(QStringLiteral("0300"));
     // A restore (or a pulled settings document) replaces the store's settings.
-    controller.store->setSettings({{QStringLiteral("business"), QStringLiteral("Restored")},
+    controller.store().setSettings({{QStringLiteral("business"), QStringLiteral("Restored")},
                                    {QStringLiteral("decimals"), qint64(2)}});
     controller.notify();
     EXPECT_EQ(vm.business(), QStringLiteral("Restored"));
@@ -113,10 +114,10 @@ TEST_F(SettingsViewModelTest, SyncCardStatusLine)
         f.write(state);
         f.close();
         SyncServiceParts parts;
-        parts.dataFolder = &controller.dataFolder;
+        parts.dataFolder = &controller.dataFolder();
         parts.secureStore = &secure;
-        controller.syncService = std::make_unique<SyncService>(parts);
-        runTask(controller.syncService->loadSyncState());
+        controller.installSyncService(std::make_unique<SyncService>(parts));
+        runTask(controller.syncService().loadSyncState());
     };
     const auto at = [](int h, int m) {
         return QByteArray::number(QDateTime(QDate(2026, 3, 4), QTime(h, m)).toMSecsSinceEpoch());
@@ -138,9 +139,9 @@ TEST_F(SettingsViewModelTest, SyncCardStatusLine)
         EXPECT_TRUE(vm.syncOn());
         EXPECT_EQ(vm.syncStatus(), c.status) << c.state.constData();
     }
-    controller.syncing = true;
+    AppControllerTestAccess::setSyncing(controller, true);
     EXPECT_EQ(vm.syncStatus(), QStringLiteral("Syncing…"));
-    controller.syncing = false;
+    AppControllerTestAccess::setSyncing(controller, false);
     serviceWith(R"({"error":"The sync password was changed on another device. Turn sync on again with the new password."})");
     EXPECT_FALSE(vm.syncOn());
     EXPECT_TRUE(vm.syncError().startsWith(QStringLiteral("The sync password was changed")));

@@ -1,6 +1,6 @@
 #include "screens/quick_page_host.h"
 #include "screens/screen_services.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "engine/app_controller.h"
 #include "shell/app_main.h"
 #include "support/test_util.h"
@@ -28,14 +28,14 @@ TEST(StartUp, RootViewIsHandedOverBeforeAnythingWaitsThenLoads)
     EXPECT_NE(view.rootObject(), nullptr);
     EXPECT_EQ(screenServices().pageHost, services->pageHost());
     EXPECT_TRUE(bool(screenServices().actionForm));
-    EXPECT_FALSE(controller->loaded);
-    EXPECT_EQ(controller->definition->id, u"tarnwell");
-    EXPECT_EQ(controller->dataFolder.folderName, u"tarnwell");
+    EXPECT_FALSE(controller->isLoaded());
+    EXPECT_EQ(controller->definition().id, u"tarnwell");
+    EXPECT_EQ(controller->dataFolder().folderName, u"tarnwell");
 
     QSignalSpy changed(controller, &AppController::changed);
-    ASSERT_TRUE(waitUntil([&] { return controller->loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return controller->isLoaded(); }));
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(controller->periodicSyncTimer, nullptr); // sync is off with an empty data set
-    EXPECT_NE(controller->syncService, nullptr);
+    EXPECT_EQ(controller->periodicSyncTimer(), nullptr); // sync is off with an empty data set
+    EXPECT_NE(controller->existingSyncService(), nullptr);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "screens/quick_page_host.h"
+#include "support/controller_access.h"
 #include "screens/screen_services.h"
 #include "shell/ui_fixture.h"
 
@@ -75,7 +76,7 @@ UiEnvironment &UiEnvironment::get()
 
 void UiEnvironment::reset()
 {
-    controller->loaded = false;
+    AppControllerTestAccess::setLoaded(*controller, false);
     appearance->setDark(false);
     ui.translator->setLanguage(QStringLiteral("en"));
 }

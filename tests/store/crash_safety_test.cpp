@@ -212,12 +212,12 @@ Records loadRecords(const QString &root, QStringList &problems)
         problems << u"the folder does not load: "_s + QString::fromUtf8(e.what());
     }
     dataRoot.reset();
-    if (!controller.loaded) {
+    if (!controller.isLoaded()) {
         problems << u"the folder did not load"_s;
         return {};
     }
     Records records;
-    const RecordStore &store = *controller.store;
+    const RecordStore &store = controller.store();
     for (const CollectionDefinition &c : dealershipDefinition().collections) {
         const Table *table = store.findTable(c.key);
         if (!table)

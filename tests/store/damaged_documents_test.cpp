@@ -4,7 +4,7 @@
 #include "model/json_cursor.h"
 #include "store/collection_reader.h"
 #include "store/load_store.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
 
@@ -23,7 +23,7 @@ class DamagedDocuments : public StoreTest {
 protected:
     void saveCustomer(const QString &name)
     {
-        Record customer(QStringLiteral("customers"), newRecordId(*controller->store), {{QStringLiteral("name"), name}});
+        Record customer(QStringLiteral("customers"), newRecordId(controller->store()), {{QStringLiteral("name"), name}});
         runTask(saveCopy(controller.get(), customer));
     }
     QStringList keptFiles(const QString &document) const
@@ -32,7 +32,7 @@ protected:
     }
     qsizetype customerCount() const
     {
-        const Table *t = controller->store->findTable(QStringLiteral("customers"));
+        const Table *t = controller->store().findTable(QStringLiteral("customers"));
         return t ? t->size() : 0;
     }
 };
@@ -60,9 +60,9 @@ TEST_P(DamagedCollection, IsKeptBeforeTheFirstSaveReplacesIt)
     const QByteArray original = GetParam().bytes;
     writeFile(QStringLiteral("customers.json.json"), original);
     runTask(loadStore(controller.get()));
-    ASSERT_TRUE(controller->loaded);
+    ASSERT_TRUE(controller->isLoaded());
     EXPECT_EQ(customerCount(), GetParam().recordsLoaded);
-    ASSERT_EQ(controller->unreadableDocuments.size(), 1);
+    ASSERT_EQ(controller->unreadableDocuments().size(), 1);
 
     saveCustomer(QStringLiteral("Sana"));
 
@@ -97,7 +97,7 @@ TEST_F(DamagedDocuments, AMissingOrEmptyDocumentKeepsNothingAside)
     writeFile(QStringLiteral("cars.json.json"), "");
     runTask(loadStore(controller.get()));
     saveCustomer(QStringLiteral("Sana"));
-    EXPECT_TRUE(controller->unreadableDocuments.isEmpty());
+    EXPECT_TRUE(controller->unreadableDocuments().isEmpty());
     EXPECT_TRUE(unreadableDocumentsNotice(*controller).isEmpty());
     EXPECT_TRUE(QDir(folderPath()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
 }
@@ -118,11 +118,11 @@ TEST_F(DamagedDocuments, AFileThatCannotBeKeptIsNeverReplaced)
     ASSERT_TRUE(QDir().mkpath(filePath(QStringLiteral("customers.json.json"))));
     writeFile(QStringLiteral("customers.json.json/inside"), "x");
     runTask(loadStore(controller.get()));
-    ASSERT_EQ(controller->unreadableDocuments.size(), 1);
-    EXPECT_TRUE(controller->dataFolder.keepBeforeReplacing.contains(QStringLiteral("customers.json")));
+    ASSERT_EQ(controller->unreadableDocuments().size(), 1);
+    EXPECT_TRUE(controller->dataFolder().keepBeforeReplacing.contains(QStringLiteral("customers.json")));
 
     EXPECT_THROW(saveCustomer(QStringLiteral("Sana")), UserError);
-    EXPECT_TRUE(controller->store->dirty.contains(QStringLiteral("customers")));
+    EXPECT_TRUE(controller->store().dirty.contains(QStringLiteral("customers")));
     EXPECT_EQ(readFile(QStringLiteral("customers.json.json/inside")), "x");
     // Until a copy exists the banner names the file where it is.
     EXPECT_TRUE(unreadableDocumentsNotice(*controller).contains(QDir::toNativeSeparators(filePath(QStringLiteral("customers.json.json")))));
@@ -134,7 +134,7 @@ TEST_F(DamagedDocuments, RecordsAreNeverMergedAway)
               "[{\"id\":\"a\",\"name\":\"one\"},{\"id\":\"a\",\"name\":\"two\"},{\"name\":\"three\"},"
               "{\"name\":\"four\"},{\"id\":\"\\uFEFFa\",\"name\":\"five\"},{\"\xEF\xBB\xBFid\":1,\"name\":\"six\"}]");
     runTask(loadStore(controller.get()));
-    const Table &customers = *controller->store->findTable(QStringLiteral("customers"));
+    const Table &customers = controller->store()->findTable(QStringLiteral("customers"));
     ASSERT_EQ(customers.size(), 6);
     QStringList ids;
     for (const Record &r : customers)
@@ -145,7 +145,7 @@ TEST_F(DamagedDocuments, RecordsAreNeverMergedAway)
     EXPECT_EQ(ids.size(), QSet<QString>(ids.begin(), ids.end()).size());
     // A member name with a leading U+FEFF is not "id".
     EXPECT_TRUE(customers.records()[5].values.contains(QString(QChar(0xFEFF)) + QStringLiteral("id")));
-    EXPECT_EQ(controller->unreadableDocuments.size(), 1);
+    EXPECT_EQ(controller->unreadableDocuments().size(), 1);
 }
 
 TEST_F(DamagedDocuments, CountersNeverLagTheNumbersOfStoredRecords)
@@ -154,23 +154,23 @@ TEST_F(DamagedDocuments, CountersNeverLagTheNumbersOfStoredRecords)
     writeFile(QStringLiteral("deals.json.json"),
               R"([{"id":"d1","number":"DL-0002","price":1},{"id":"d2","number":"DL-x9","price":1},{"id":"d3","number":"XX-0040","price":1}])");
     runTask(loadStore(controller.get()));
-    EXPECT_EQ(controller->store->counter(QStringLiteral("deals")), 2);
-    EXPECT_TRUE(controller->store->dirty.isEmpty()); // raised in memory only
-    EXPECT_EQ(nextNumber(*controller->store, QStringLiteral("deals"), QStringLiteral("DL-")), u"DL-0003");
+    EXPECT_EQ(controller->store().counter(QStringLiteral("deals")), 2);
+    EXPECT_TRUE(controller->store().dirty.isEmpty()); // raised in memory only
+    EXPECT_EQ(nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-")), u"DL-0003");
 }
 
 TEST_F(DamagedDocuments, TheLargestCounterDrawsNoFurtherNumber)
 {
     writeFile(QStringLiteral("counters.json.json"), R"({"deals":1e30})");
     runTask(loadStore(controller.get()));
-    EXPECT_EQ(controller->store->counter(QStringLiteral("deals")), std::numeric_limits<qint64>::max());
-    EXPECT_THROW(nextNumber(*controller->store, QStringLiteral("deals"), QStringLiteral("DL-")), std::overflow_error);
+    EXPECT_EQ(controller->store().counter(QStringLiteral("deals")), std::numeric_limits<qint64>::max());
+    EXPECT_THROW(nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-")), std::overflow_error);
 }
 
 TEST_F(DamagedDocuments, ADocumentThatAlwaysFailsHoldsBackNoOther)
 {
     runTask(loadStore(controller.get()));
-    controller->store->putRecord(Record(QStringLiteral("cars"), QStringLiteral("huge"),
+    controller->store().putRecord(Record(QStringLiteral("cars"), QStringLiteral("huge"),
                                         {{QStringLiteral("make"), QString(maxDocumentLength, QLatin1Char('x'))}}));
     for (const char *name : {"Sana", "Bilal", "Hina"}) {
         try {
@@ -185,7 +185,7 @@ TEST_F(DamagedDocuments, ADocumentThatAlwaysFailsHoldsBackNoOther)
     const auto customers = readCollectionRecords(QStringLiteral("customers"), readFile(QStringLiteral("customers.json.json")));
     ASSERT_TRUE(customers.has_value());
     EXPECT_EQ(customers->size(), 3);
-    EXPECT_EQ(controller->store->dirty.keys(), QStringList{QStringLiteral("cars")});
+    EXPECT_EQ(controller->store().dirty.keys(), QStringList{QStringLiteral("cars")});
 }
 
 TEST(DeepNesting, IsRefusedWithoutRecursionOnASmallStack)
@@ -219,8 +219,8 @@ TEST_F(DamagedDocuments, DeepNestingInADocumentLeavesItsPartEmpty)
     writeFile(QStringLiteral("settings.json.json"), QByteArray("{\"x\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + '}');
     writeFile(QStringLiteral("cars.json.json"), nested(100000));
     runTask(loadStore(controller.get()));
-    EXPECT_TRUE(controller->loaded);
-    EXPECT_TRUE(controller->store->settings().isEmpty());
-    EXPECT_EQ(controller->unreadableDocuments.size(), 2);
+    EXPECT_TRUE(controller->isLoaded());
+    EXPECT_TRUE(controller->store().settings().isEmpty());
+    EXPECT_EQ(controller->unreadableDocuments().size(), 2);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "model/accessors.h"
 #include "model/record_store.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 
 #include <gtest/gtest.h>
 

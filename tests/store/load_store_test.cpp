@@ -1,6 +1,6 @@
 #include "model/json.h"
 #include "store/load_store.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
 
@@ -25,8 +25,8 @@ TEST_F(LoadStoreTest, BuildsTheStoreFromTheDoubledNamedDocuments)
 
     runTask(loadStore(controller.get()));
 
-    const RecordStore &store = *controller->store;
-    EXPECT_TRUE(controller->loaded);
+    const RecordStore &store = controller->store();
+    EXPECT_TRUE(controller->isLoaded());
     EXPECT_EQ(changed.count(), 1);
     JsonBuffer settings;
     writeJsonObject(settings, store.settings());
@@ -60,10 +60,10 @@ TEST_F(LoadStoreTest, WrongShapesAndAbsentDocumentsLeaveThosePartsEmpty)
     writeFile(QStringLiteral("counters.json.json"), R"([1,2])");
     writeFile(QStringLiteral("cars.json.json"), "\xEF\xBB\xBF[{\"id\":\"a\"}]");
     runTask(loadStore(controller.get()));
-    EXPECT_TRUE(controller->loaded);
-    EXPECT_TRUE(controller->store->settings().isEmpty());
-    EXPECT_TRUE(controller->store->counters().isEmpty());
-    const Table *cars = controller->store->findTable(QStringLiteral("cars"));
+    EXPECT_TRUE(controller->isLoaded());
+    EXPECT_TRUE(controller->store().settings().isEmpty());
+    EXPECT_TRUE(controller->store().counters().isEmpty());
+    const Table *cars = controller->store().findTable(QStringLiteral("cars"));
     EXPECT_TRUE(!cars || cars->isEmpty());
 }
 
@@ -71,11 +71,11 @@ TEST_F(LoadStoreTest, ACounterThatIsNotANumberIsSkippedAndTheDocumentKept)
 {
     writeFile(QStringLiteral("counters.json.json"), R"({"deals":1,"payments":"2"})");
     runTask(loadStore(controller.get()));
-    EXPECT_TRUE(controller->loaded);
-    EXPECT_EQ(controller->store->counter(QStringLiteral("deals")), 1);
-    EXPECT_FALSE(controller->store->counters().contains(u"payments"));
-    ASSERT_EQ(controller->unreadableDocuments.size(), 1);
-    EXPECT_EQ(controller->unreadableDocuments[0].storeName, u"counters.json");
+    EXPECT_TRUE(controller->isLoaded());
+    EXPECT_EQ(controller->store().counter(QStringLiteral("deals")), 1);
+    EXPECT_FALSE(controller->store().counters().contains(u"payments"));
+    ASSERT_EQ(controller->unreadableDocuments().size(), 1);
+    EXPECT_EQ(controller->unreadableDocuments()[0].storeName, u"counters.json");
 }
 TEST_F(LoadStoreTest, ACanonicalFolderIsWrittenBackByteForByte)
 {
@@ -91,12 +91,12 @@ TEST_F(LoadStoreTest, ACanonicalFolderIsWrittenBackByteForByte)
     for (const auto &[name, bytes] : documents)
         writeFile(name, bytes);
     runTask(loadStore(controller.get()));
-    EXPECT_TRUE(controller->unreadableDocuments.isEmpty());
+    EXPECT_TRUE(controller->unreadableDocuments().isEmpty());
 
-    RecordStore &store = *controller->store;
+    RecordStore &store = controller->store();
     store.dirty.add(RecordStore::settingsKey);
     store.dirty.add(RecordStore::countersKey);
-    for (const CollectionDefinition &collection : controller->definition->collections)
+    for (const CollectionDefinition &collection : controller->definition().collections)
         store.dirty.add(collection.key);
     runTask(persist(controller.get()));
     for (const auto &[name, bytes] : documents)
@@ -126,14 +126,14 @@ TEST_F(LoadStoreTest, AnInterruptedRestoreIsCompletedOrDroppedWhole)
         initAppController(controller.get(), storeTestDefinition());
         runTask(loadStore(controller.get()));
 
-        const RecordStore &store = *controller->store;
+        const RecordStore &store = controller->store();
         const Table *customers = store.findTable(QStringLiteral("customers"));
         ASSERT_NE(customers, nullptr);
         EXPECT_NE(customers->find(committed ? QStringLiteral("c-new") : QStringLiteral("c-old")), nullptr);
         EXPECT_EQ(customers->size(), 1);
         EXPECT_NE(store.findTable(QStringLiteral("cars"))->find(committed ? QStringLiteral("new") : QStringLiteral("old")), nullptr);
         EXPECT_EQ(store.counter(QStringLiteral("deals")), committed ? 7 : 1);
-        EXPECT_TRUE(controller->unreadableDocuments.isEmpty());
+        EXPECT_TRUE(controller->unreadableDocuments().isEmpty());
         for (const QString &left : {QStringLiteral("restore.commit"), QStringLiteral("cars.json.json.restore"),
                                     QStringLiteral("customers.json.json.restore"), QStringLiteral("counters.json.json.restore")})
             EXPECT_FALSE(fileExists(left)) << left.toStdString();

@@ -1,8 +1,9 @@
 #include "model/accessors.h"
+#include "support/controller_access.h"
 #include "model/clock.h"
 #include "model/json.h"
 #include "store/document_write_queue.h"
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
 #include "sync/sync_service.h"
@@ -19,7 +20,7 @@ protected:
     {
         StoreTest::SetUp();
         clock.emplace(Clock::fixedAt(QDateTime(QDate(2025, 3, 5), QTime(10, 0))));
-        controller->loaded = true;
+        AppControllerTestAccess::setLoaded(*controller, true);
     }
     void TearDown() override
     {
@@ -28,10 +29,10 @@ protected:
     }
     std::optional<Clock::Scope> clock;
 
-    RecordStore &store() { return *controller->store; }
+    RecordStore &store() { return controller->store(); }
     const CollectionDefinition &def(const char *key)
     {
-        return collectionDefinitionOf(*controller->definition, QString::fromUtf8(key));
+        return collectionDefinitionOf(controller->definition(), QString::fromUtf8(key));
     }
     Record put(const char *collection, Values values)
     {
@@ -325,12 +326,12 @@ TEST_F(RecordOperationsTest, PersistRestartsTheSyncDebounceOnlyWhenItWroteWithSy
 {
     put("cars", {{QStringLiteral("make"), QStringLiteral("Civic")}});
     runTask(persist(controller.get()));
-    EXPECT_EQ(controller->syncDebounceTimer, nullptr); // sync off
+    EXPECT_EQ(controller->syncDebounceTimer(), nullptr); // sync off
 
-    controller->syncService = std::make_unique<SyncOn>();
+    controller->installSyncService(std::make_unique<SyncOn>());
     put("cars", {{QStringLiteral("make"), QStringLiteral("City")}});
     runTask(persist(controller.get()));
-    QTimer *timer = controller->syncDebounceTimer;
+    QTimer *timer = controller->syncDebounceTimer();
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(timer->isSingleShot());
@@ -341,16 +342,16 @@ TEST_F(RecordOperationsTest, PersistRestartsTheSyncDebounceOnlyWhenItWroteWithSy
     EXPECT_FALSE(timer->isActive());
 
     // Sync's own write of what it applied.
-    controller->applyingRemote = true;
-    controller->syncService->ownPersistKeys = QStringList{QStringLiteral("cars")};
+    AppControllerTestAccess::setApplyingRemote(*controller, true);
+    controller->syncService().ownPersistKeys = QStringList{QStringLiteral("cars")};
     put("cars", {{QStringLiteral("make"), QStringLiteral("Alto")}});
     runTask(persist(controller.get()));
     EXPECT_FALSE(timer->isActive());
 
-    controller->applyingRemote = false;
+    AppControllerTestAccess::setApplyingRemote(*controller, false);
     put("cars", {{QStringLiteral("make"), QStringLiteral("Mehran")}});
     runTask(persist(controller.get()));
-    EXPECT_EQ(controller->syncDebounceTimer, timer);
+    EXPECT_EQ(controller->syncDebounceTimer(), timer);
     EXPECT_TRUE(timer->isActive());
 }
 

@@ -1,4 +1,4 @@
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "sync/sync_crypto.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@ protected:
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), dealershipDefinition());
     }
-    RecordStore &store() { return *controller->store; }
+    RecordStore &store() { return controller->store(); }
     SyncSnapshot snapshot() { return runTask(SyncStoreAdapter(controller.get()).exportSyncSnapshot({})); }
 
     std::unique_ptr<AppController> controller;

@@ -1,7 +1,7 @@
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
 #include "store/data_folder.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "support/test_util.h"
 #include "sync/fake_sync_http.h"
 #include "sync/sync_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/record_operations.h"
+#include "engine/record_operations.h"
 #include "support/test_util.h"
 #include "sync/sync_crypto.h"
 #include "sync/sync_error.h"

@@ -6,7 +6,7 @@
 
 #include "model/async.h"
 #include "model/logging.h"
-#include "sync/sync_control.h"
+#include "engine/sync_control.h"
 
 #include <QDirIterator>
 #include <QLoggingCategory>

@@ -4,9 +4,10 @@
 // secure store, device id and clock, syncing through a server's base address.
 
 #include "dealership/dealership_definition.h"
+#include "support/controller_access.h"
 #include "engine/app_controller.h"
 #include "platform/network_sync_http_client.h"
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 #include "sync/sync_service.h"
 
 #include <QTemporaryDir>
@@ -18,18 +19,18 @@ struct SyncDevice {
     {
         controller = std::make_unique<AppController>();
         initAppController(controller.get(), dealershipDefinition());
-        controller->dataFolder.cachedDirectory = dir.path();
-        controller->loaded = true;
+        controller->dataFolder().cachedDirectory = dir.path();
+        AppControllerTestAccess::setLoaded(*controller, true);
         SyncServiceParts parts;
-        parts.dataFolder = &controller->dataFolder;
+        parts.dataFolder = &controller->dataFolder();
         parts.secureStore = &secure;
         parts.http = http ? http : std::make_shared<NetworkSyncHttpClient>();
         parts.baseAddress = baseAddress;
         parts.clock = [this] { return clockMs ? clockMs++ : QDateTime::currentMSecsSinceEpoch(); };
-        controller->syncService = std::make_unique<SyncService>(parts);
+        controller->installSyncService(std::make_unique<SyncService>(parts));
     }
-    SyncService &sync() { return *controller->syncService; }
-    RecordStore &store() { return *controller->store; }
+    SyncService &sync() { return controller->syncService(); }
+    RecordStore &store() { return controller->store(); }
 
     QTemporaryDir dir;
     MemorySecureStore secure;

@@ -1,4 +1,4 @@
-#include "store/secure_store.h"
+#include "model/secure_store.h"
 
 #include <stdexcept>
 
