@@ -9,6 +9,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 
 #include "dealership/dealership_definition.h"
+#include "support/controller_access.h"
 #include "dealership/reports.h"
 #include "engine/app_controller.h"
 #include "model/accessors.h"
@@ -107,8 +108,8 @@ struct Fixture {
     int saves = 0;
     Fixture()
     {
-        controller.definition = &dealershipDefinition();
-        controller.store = buildStore();
+        AppControllerTestAccess::setDefinition(controller, &dealershipDefinition());
+        AppControllerTestAccess::setStore(controller, buildStore());
     }
     // Puts the store in the state the round starts from; the caller pauses the timing.
     void prepare(State state)
@@ -119,11 +120,11 @@ struct Fixture {
         else if (state == State::cold) {
             // The old store goes first, so the allocator has tidied its memory before the
             // timing, as in a process that loads once.
-            controller.store.reset();
-            controller.store = buildStore();
+            controller.store().reset();
+            AppControllerTestAccess::setStore(controller, buildStore());
         }
         else if (state == State::afterCarSave) {
-            Record car = controller.store()->tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
+            Record car = *controller.store().tableFor(u"cars"_s).find(u"car%1"_s.arg((saves++ * 7919) % 20000));
             car.set(u"cost"_s, numberOf(car.value(u"cost")) + 1);
             controller.store().putRecord(std::move(car));
         }

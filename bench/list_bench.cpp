@@ -173,9 +173,9 @@ void BM_ListNotificationAfterSave(benchmark::State &state)
     AppController &c = *list.controller;
     int n = 0;
     for (auto _ : state) {
-        Record car = *c.store->findTable(u"cars"_s)->find(u"car19990"_s);
+        Record car = *c.store().findTable(u"cars"_s)->find(u"car19990"_s);
         car.set(u"mileage"_s, qint64(5000 + n++));
-        c.store->putRecord(std::move(car));
+        c.store().putRecord(std::move(car));
         c.notify();
         list.showRows();
     }
@@ -190,9 +190,9 @@ void BM_ListNotificationWhileSearching(benchmark::State &state)
     AppController &c = *list.controller;
     int n = 0;
     for (auto _ : state) {
-        Record car = *c.store->findTable(u"cars"_s)->find(u"car19990"_s);
+        Record car = *c.store().findTable(u"cars"_s)->find(u"car19990"_s);
         car.set(u"mileage"_s, qint64(5000 + n++));
-        c.store->putRecord(std::move(car));
+        c.store().putRecord(std::move(car));
         c.notify();
         list.showRows();
     }

@@ -6,6 +6,7 @@
 
 #include "engine/app_controller.h"
 #include "model/async.h"
+#include "engine/sync_control.h"
 #include "sync/sync_service.h"
 #include "sync/sync_store_adapter.h"
 #include "sync_server/sync_device.h"
@@ -116,7 +117,7 @@ void BM_SyncFullFolder(benchmark::State &state)
                 meter.emplace();
             QElapsedTimer t;
             t.start();
-            SyncStoreAdapter adapter(device.controller.get());
+            SyncStoreAdapter adapter = device.controller->syncStoreAdapter();
             wait(device.sync().runSync(adapter));
             firstMs = double(t.nsecsElapsed()) / 1e6;
             longestBlock = meter ? meter->longestMs() : 0;
@@ -128,7 +129,7 @@ void BM_SyncFullFolder(benchmark::State &state)
             BlockMeter meter;
             QElapsedTimer t;
             t.start();
-            SyncStoreAdapter adapter(device.controller.get());
+            SyncStoreAdapter adapter = device.controller->syncStoreAdapter();
             wait(device.sync().runSync(adapter));
             noChangeMs = double(t.nsecsElapsed()) / 1e6;
             longestBlock = std::max(longestBlock, meter.longestMs());

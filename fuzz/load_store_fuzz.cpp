@@ -4,8 +4,8 @@
 
 #include "dealership/dealership_definition.h"
 #include "engine/app_controller.h"
-#include "store/record_operations.h"
-#include "store/secure_store.h"
+#include "engine/record_operations.h"
+#include "model/secure_store.h"
 #include "support/same_records.h"
 #include "support/test_util.h"
 
@@ -32,7 +32,7 @@ std::unique_ptr<AppController> loaded()
     auto controller = std::make_unique<AppController>();
     initAppController(controller.get(), dealershipDefinition());
     runTask(loadStore(controller.get()), taskLimit);
-    if (!controller->loaded)
+    if (!controller->isLoaded())
         std::abort();
     return controller;
 }

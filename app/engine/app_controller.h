@@ -155,7 +155,7 @@ inline SyncService &createSyncService(AppController *controller) { return contro
 
 // The queries that read the controller's current store.
 inline bool recordIsNew(const AppController &c, const Record &r) { return recordIsNew(c.store(), r); }
-inline Record newRecord(const AppController &c, const CollectionDefinition &coll, const Values &initial = {})
+inline Record newRecord(AppController &c, const CollectionDefinition &coll, const Values &initial = {})
 {
     return newRecord(c.store(), coll, initial);
 }

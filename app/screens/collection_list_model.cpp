@@ -97,7 +97,7 @@ void CollectionListModel::setCollectionKey(const QString &key)
 
 const CollectionDefinition *CollectionListModel::collection() const
 {
-    if (!m_controller || !m_controller->definition || !m_controller->store || m_collectionKey.isEmpty())
+    if (!m_controller || !m_controller->hasDefinition() || m_collectionKey.isEmpty())
         return nullptr;
     return findCollection(m_controller->definition(), m_collectionKey);
 }
@@ -358,7 +358,7 @@ IdListModel::IdRows CollectionListModel::computeShown(Rebuild kind)
 
 void CollectionListModel::rebuild(Rebuild kind)
 {
-    const RecordStore *store = m_controller && m_controller->store ? &m_controller->store() : nullptr;
+    const RecordStore *store = m_controller ? &m_controller->store() : nullptr;
     const bool storeChanged = !store || m_builtStoreUid != store->uid() || m_builtGeneration != store->generation();
     if (kind == Rebuild::fresh) {
         m_searchIndex.clear();

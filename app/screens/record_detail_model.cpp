@@ -263,7 +263,7 @@ QString RecordDetailModel::badgeColour() const
 void RecordDetailModel::rebuildContent()
 {
     AppController &c = *controller();
-    const RecordStore &store = *c.store;
+    const RecordStore &store = c.store();
     const CollectionDefinition &coll = *m_collection;
     const Record *found = referencedRecord(store, m_collectionKey, Value(m_recordId));
     m_record = found ? std::optional<Record>(*found) : std::nullopt;
@@ -298,7 +298,7 @@ void RecordDetailModel::rebuildContent()
         }
         for (const DetailSectionDefinition &s : coll.detailSections)
             m_sections.append(buildTableCard(c, s.build(r, store)));
-        for (const CollectionDefinition *child : childCollectionsOf(*c.definition, m_collectionKey))
+        for (const CollectionDefinition *child : childCollectionsOf(c.definition(), m_collectionKey))
             m_childLists.append(ChildList{child, childListOf(store, *child, r)});
     }
 }
@@ -343,7 +343,7 @@ void RecordDetailModel::updateLists()
             QString summary;
             try {
                 if (list.collection->badge)
-                    badge = list.collection->badge(r, *c.store);
+                    badge = list.collection->badge(r, c.store());
                 summary = rowSummary(c, *list.collection, r);
             } catch (const std::exception &e) {
                 qCWarning(lcScreens).noquote() << "Building a child row failed:" << e.what();
@@ -421,7 +421,7 @@ QCoro::Task<> RecordDetailModel::printRecordDocument(int documentIndex)
     const PrintDocumentFunction print = screenServices().printDocument;
     QString failure;
     try {
-        std::shared_ptr<PrintableDocument> document = m_collection->documents[documentIndex].build(*m_record, *c->store);
+        std::shared_ptr<PrintableDocument> document = m_collection->documents[documentIndex].build(*m_record, c->store());
         if (print)
             co_await print(c, std::move(document));
         else
@@ -448,7 +448,7 @@ void RecordDetailModel::addChild(const QString &childCollection)
     if (!m_record)
         return;
     AppController *c = controller();
-    for (const CollectionDefinition *child : childCollectionsOf(*c->definition, m_collectionKey)) {
+    for (const CollectionDefinition *child : childCollectionsOf(c->definition(), m_collectionKey)) {
         if (child->key != childCollection)
             continue;
         Record r = newRecord(*c, *child, Values{{*child->parentField, Value(m_record->id)}});

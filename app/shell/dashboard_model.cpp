@@ -99,11 +99,11 @@ void DashboardModel::openRecord(const QString &collection, const QString &id)
 
 void DashboardModel::rebuild()
 {
-    if (!m_controller || !m_controller->definition || !m_controller->store)
+    if (!m_controller || !m_controller->hasDefinition())
         return;
     const AppController &c = *m_controller;
-    const AppDefinition &definition = *c.definition;
-    m_showWelcome = dashboardShowsWelcome(definition, *c.store);
+    const AppDefinition &definition = c.definition();
+    m_showWelcome = dashboardShowsWelcome(definition, c.store());
 
     // The definition's functions are expected not to fail; one that does costs its own
     // tile or list, never the screen.
@@ -111,7 +111,7 @@ void DashboardModel::rebuild()
     m_tiles.clear();
     for (const DashboardTileDefinition &tile : definition.dashboardTiles) {
         try {
-            m_tiles.append({translate(tile.label), tile.value(*c.store, formatter), tile.colour});
+            m_tiles.append({translate(tile.label), tile.value(c.store(), formatter), tile.colour});
         } catch (...) {
             qCWarning(lcShell).noquote() << "Dashboard tile failed:" << tile.label
                                          << userFacingMessage(std::current_exception());
@@ -135,7 +135,7 @@ void DashboardModel::rebuild()
                                                this));
         QList<RowListModel::Row> rows;
         for (const Record &r : std::as_const(card.shown)) {
-            const RecordRowView view = recordRowView(definition, *c.store, r);
+            const RecordRowView view = recordRowView(definition, c.store(), r);
             const CollectionDefinition *coll = findCollection(definition, r.collection);
             rows.append({r.collection + u'/' + r.id,
                          {r.id, r.collection, view.title, view.summary, view.badge.has_value(),

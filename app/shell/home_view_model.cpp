@@ -95,7 +95,7 @@ void HomeViewModel::setWidth(double width)
 void HomeViewModel::rebuildDestinations()
 {
     const auto before = selectedDestination();
-    m_destinations = m_controller && m_controller->definition ? homeDestinations(m_controller->definition())
+    m_destinations = m_controller && m_controller->hasDefinition() ? homeDestinations(m_controller->definition())
                                                              : std::vector<HomeDestination>{};
     if (m_selectedIndex >= int(m_destinations.size()))
         m_selectedIndex = 0;
@@ -129,12 +129,12 @@ QVariantMap HomeViewModel::selectedDestination() const
 
 QString HomeViewModel::title() const
 {
-    return m_controller && m_controller->definition ? m_controller->definition().displayName : QString();
+    return m_controller && m_controller->hasDefinition() ? m_controller->definition().displayName : QString();
 }
 
 QString HomeViewModel::icon() const
 {
-    return m_controller && m_controller->definition ? m_controller->definition().icon : QString();
+    return m_controller && m_controller->hasDefinition() ? m_controller->definition().icon : QString();
 }
 
 QString HomeViewModel::storageNotice() const

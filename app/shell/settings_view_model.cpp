@@ -4,6 +4,7 @@
 #include "model/async.h"
 #include "screens/screen_services.h"
 #include "engine/record_operations.h"
+#include "engine/sync_control.h"
 #include "sync/sync_error.h"
 #include "sync/sync_service.h"
 #include "text/language.h"
@@ -98,15 +99,13 @@ QString SettingsViewModel::initialText(const Values &settings, int index) const
     const Value *v = settings.find(textKeys[size_t(index)]);
     if (v)
         return v->textForm();
-    if (textKeys[size_t(index)] == QLatin1String("currency") && m_controller && m_controller->definition)
+    if (textKeys[size_t(index)] == QLatin1String("currency") && m_controller && m_controller->hasDefinition())
         return formatterOf(*m_controller).currency;
     return {};
 }
 
 void SettingsViewModel::rebase()
 {
-    if (!m_controller->store)
-        return;
     const Values &stored = m_controller->store().settings();
     if (m_made && stored == m_base)
         return;
@@ -160,7 +159,7 @@ QCoro::Task<> SettingsViewModel::saveBusinessDetails()
 {
     QPointer<SettingsViewModel> self = this;
     AppController *controller = m_controller;
-    if (!controller || !controller->store)
+    if (!controller)
         co_return;
     Values settings = m_working;
     for (size_t i = 0; i < textKeys.size(); ++i)

@@ -4,7 +4,7 @@
 #include "model/json.h"
 #include "model/record_store.h"
 #include "store/document_write_queue.h"
-#include "engine/record_operations.h"
+#include "store/record_operations.h"
 #include "sync/sync_crypto.h"
 
 #include <QCoroFuture>

@@ -99,7 +99,7 @@ private:
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     template<class T>
     const T &pick(const QList<T> &list) { return list[uniform(0, int(list.size()) - 1)]; }
-    const CollectionDefinition &collection(const QString &key) { return collectionDefinitionOf(*c->definition, key); }
+    const CollectionDefinition &collection(const QString &key) { return collectionDefinitionOf(c->definition(), key); }
     std::optional<Record> randomRecord(const QString &key);
 
     Record car(const QString &marker);
@@ -124,7 +124,7 @@ private:
 
 std::optional<Record> Child::randomRecord(const QString &key)
 {
-    const Table *table = c->store->findTable(key);
+    const Table *table = c->store().findTable(key);
     if (!table || table->isEmpty())
         return std::nullopt;
     return table->records()[uniform(0, int(table->size()) - 1)];
@@ -169,7 +169,7 @@ Record Child::deal(const Record &car, const QString &customerId, const QString &
     r.set(u"count"_s, 24);
     r.set(u"bank"_s, u"Meezan \"Car Ijarah\""_s);
     r.set(u"agentfee"_s, 15000.25);
-    r.set(u"status"_s, activeDealsOfCar(car, *c->store).isEmpty() ? u"Booked"_s : u"Cancelled"_s);
+    r.set(u"status"_s, activeDealsOfCar(car, c->store()).isEmpty() ? u"Booked"_s : u"Cancelled"_s);
     r.set(u"salesman"_s, marker);
     return r;
 }
@@ -219,7 +219,7 @@ Record Child::lead(const QString &marker)
 QCoro::Task<> Child::fill()
 {
     co_await loadStore(c);
-    RecordStore &store = *c->store;
+    RecordStore &store = c->store();
     QList<Record> customers;
     for (int i = 0; i < fillCustomers; ++i) {
         customers.append(customer(u"fill-customer-"_s + QString::number(i)));
@@ -243,7 +243,7 @@ QCoro::Task<> Child::fill()
             store.putRecord(newPayment);
         }
     }
-    for (const CollectionDefinition &coll : c->definition->collections)
+    for (const CollectionDefinition &coll : c->definition().collections)
         store.dirty.add(coll.key);
     co_await persist(c);
 }
@@ -317,7 +317,7 @@ QCoro::Task<> Child::import(QString token)
         co_return;
     }
     QString lines;
-    for (const Record &r : *c->store->findTable(key))
+    for (const Record &r : *c->store().findTable(key))
         if (textValue(r, crashMarkerField(key)).startsWith(token + u'-'))
             lines += u"saved "_s + key + u' ' + r.id + u' ' + textValue(r, crashMarkerField(key)) + u'\n';
     say(lines + u"imported "_s + token + u'\n');
@@ -327,7 +327,7 @@ QCoro::Task<> Child::import(QString token)
 // one removed, restored as the settings screen does.
 QCoro::Task<> Child::restore(QString token)
 {
-    const AppDefinition &definition = *c->definition;
+    const AppDefinition &definition = c->definition();
     std::unique_ptr<RecordStore> copy = storeFromBackup(definition, QString::fromUtf8(backupJson(*c)));
     QString lines;
     int n = 0;
@@ -382,7 +382,7 @@ QCoro::Task<> Child::sync(QString token)
     }
     co_await persist(other.controller.get());
     {
-        SyncStoreAdapter adapter(other.controller.get());
+        SyncStoreAdapter adapter = other.controller->syncStoreAdapter();
         co_await other.sync().runSync(adapter);
     }
     QString before;
@@ -393,13 +393,13 @@ QCoro::Task<> Child::sync(QString token)
     QString accountKey = other.sync().accountKey();
     try {
         co_await service.setUpSync(password, false, std::move(accountKey));
-        SyncStoreAdapter adapter(c);
+        SyncStoreAdapter adapter = c->syncStoreAdapter();
         co_await service.runSync(adapter);
     } catch (const SyncError &e) {
         fail(u"sync failed: "_s + e.message());
     }
     QString after;
-    const Table *leads = c->store->findTable(u"leads"_s);
+    const Table *leads = c->store().findTable(u"leads"_s);
     for (const Record &r : pulled) {
         const Record *here = leads ? leads->find(r.id) : nullptr;
         if (here && textValue(*here, u"notes"_s) == textValue(r, u"notes"_s))

@@ -1,4 +1,5 @@
 #include "documents/document_fonts.h"
+#include "support/controller_access.h"
 #include "documents/print_flow.h"
 #include "engine/app_controller.h"
 #include "model/async.h"
@@ -33,7 +34,7 @@ public:
 
 class PrintFlow : public ::testing::Test {
 protected:
-    PrintFlow() { controller.store = std::make_unique<RecordStore>(); }
+    PrintFlow() { AppControllerTestAccess::setStore(controller, std::make_unique<RecordStore>()); }
     void print(PrintableDocument d)
     {
         runTask(printDocument(&controller, std::make_shared<PrintableDocument>(std::move(d)), service));

@@ -1,4 +1,5 @@
 #include "screens/collection_list_model.h"
+#include "support/controller_access.h"
 #include "screens/collection_menu_actions.h"
 #include "screens/collection_pipeline.h"
 #include "screens/list_fixture.h"
@@ -97,7 +98,7 @@ TEST(CollectionListModel, NotificationsUpdateRowsByRecordId)
     EXPECT_TRUE(spies.removed.isEmpty());
 
     spies.clear();
-    c.store->removeRecord(Record(u"cars"_s, u"c1"_s));
+    c.store().removeRecord(Record(u"cars"_s, u"c1"_s));
     c.notify();
     ASSERT_EQ(spies.removed.size(), 1);
     EXPECT_EQ(rangeOf(spies.removed.at(0)), std::make_pair(0, 0));
@@ -159,8 +160,8 @@ TEST(CollectionListModel, SearchSurvivesANotificationAndSeesNewRecords)
 void expectPipelineRows(const ModelUnderTest &t)
 {
     const AppController &c = *t.controller;
-    const CollectionDefinition *def = findCollection(*c.definition, t.model.collectionKey());
-    EXPECT_EQ(t.model.recordIds(), shownRecordIds(*c.definition, *c.store, *def,
+    const CollectionDefinition *def = findCollection(c.definition(), t.model.collectionKey());
+    EXPECT_EQ(t.model.recordIds(), shownRecordIds(c.definition(), c.store(), *def,
                                                   CollectionListState{t.model.searchText(), t.model.filterValue()}))
         << "search " << t.model.searchText().toStdString();
 }
@@ -184,7 +185,7 @@ TEST(CollectionListModel, SearchFollowsEditsReferencesAndLanguage)
     c.notify();
     expectPipelineRows(t);
     EXPECT_EQ(t.model.recordIds(), (QStringList{u"c1"_s, u"c2"_s}));
-    c.store->removeRecord(Record(u"cars"_s, u"c1"_s));
+    c.store().removeRecord(Record(u"cars"_s, u"c1"_s));
     c.notify();
     expectPipelineRows(t);
 
@@ -294,7 +295,7 @@ TEST(CollectionListModel, ReorderedStoreGivesConsistentSignals)
     auto fresh = std::make_unique<RecordStore>();
     for (int i : {4, 1, 2, 7, 0})
         fresh->putRecord(Record(u"cars"_s, u"c%1"_s.arg(i), {{u"name"_s, u"Car %1"_s.arg(i)}}));
-    c.store = std::move(fresh);
+    AppControllerTestAccess::setStore(c, std::move(fresh));
     c.notify();
     EXPECT_EQ(t.model.recordIds(), (QStringList{u"c4"_s, u"c1"_s, u"c2"_s, u"c7"_s, u"c0"_s}));
     for (int r = 0; r < t.model.rowCount(); ++r)

@@ -25,8 +25,8 @@ std::unique_ptr<AppController> garageWithRecords()
 
 QStringList ids(const AppController &c, const QString &collection, const QString &search, const QString &filter = {})
 {
-    const CollectionDefinition *def = findCollection(*c.definition, collection);
-    return shownRecordIds(*c.definition, *c.store, *def, CollectionListState{search, filter});
+    const CollectionDefinition *def = findCollection(c.definition(), collection);
+    return shownRecordIds(c.definition(), c.store(), *def, CollectionListState{search, filter});
 }
 
 struct PipelineCase {
@@ -115,7 +115,7 @@ TEST_P(ListRow, SummaryAndBadge)
     const RowCase &p = GetParam();
     const auto c = makeGarageController();
     const Record record(QString::fromUtf8(p.collection), u"r1"_s, p.values);
-    const RecordRowView row = recordRowView(*c->definition, *c->store, record);
+    const RecordRowView row = recordRowView(c->definition(), c->store(), record);
     EXPECT_EQ(row.summary, QString::fromUtf8(p.summary));
     EXPECT_EQ(row.badge, p.badge);
 }
@@ -140,6 +140,6 @@ TEST(ListRow, ComputedColumnLabelIsTranslated)
     const ScopedTranslation german({{u"Words"_s, u"Wörter"_s}});
     const auto c = makeGarageController();
     const Record note(u"notes"_s, u"n"_s, {{u"text"_s, u"a b c"_s}});
-    EXPECT_EQ(recordRowView(*c->definition, *c->store, note).summary, u"Wörter: 3"_s);
+    EXPECT_EQ(recordRowView(c->definition(), c->store(), note).summary, u"Wörter: 3"_s);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "screens/list_fixture.h"
+#include "support/controller_access.h"
 #include "screens/screen_types.h"
 #include "support/scoped_language.h"
 #include "support/test_util.h"
@@ -75,7 +76,7 @@ protected:
     void SetUp() override
     {
         AppController &c = appController();
-        c.store = std::make_unique<RecordStore>();
+        AppControllerTestAccess::setStore(c, std::make_unique<RecordStore>());
         for (int i = 1; i <= 60; ++i)
             addRecord(c, u"cars"_s, u"c%1"_s.arg(i),
                       {{u"name"_s, u"Car %1"_s.arg(i)},

@@ -76,10 +76,10 @@ void IntegrationTest::SetUp()
     ASSERT_TRUE(dataRoot->isValid());
     dataRootScope = std::make_unique<DataRootScope>(dataRoot->path());
     AppController &c = controller();
-    c.dataFolder = createDataFolder(c.definition->id);
+    c.dataFolder() = createDataFolder(c.definition().id);
     AppControllerTestAccess::setLoaded(c, false);
     runTask(loadStore(&c));
-    ASSERT_TRUE(c.loaded);
+    ASSERT_TRUE(c.isLoaded());
 
     view = std::make_unique<QQuickView>(&engine(), nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -212,10 +212,10 @@ TEST_F(DetailTest, AddChildPresetsTheParentAndEditWorksOnACopy)
     EXPECT_EQ(form->title(), u"Edit car");
     form->editor(u"make")->setText(QStringLiteral("Accord"));
     form->editor(u"bought")->pickDate(QDate(2024, 1, 2));
-    EXPECT_EQ(textValue(controller.store()->tableFor(cars).find(car.id), u"make"), u"Civic");
+    EXPECT_EQ(textValue(*controller.store().tableFor(cars).find(car.id), u"make"), u"Civic");
     form->save();
     ASSERT_TRUE(waitUntil([&] { return host.top<RecordDetailModel>() == detail; }));
-    EXPECT_EQ(textValue(controller.store()->tableFor(cars).find(car.id), u"make"), u"Accord");
+    EXPECT_EQ(textValue(*controller.store().tableFor(cars).find(car.id), u"make"), u"Accord");
     EXPECT_EQ(detail->title(), u"Car \u00B7 Accord");
 }
 

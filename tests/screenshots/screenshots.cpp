@@ -19,6 +19,7 @@
 #include "model/clock.h"
 #include "shell/report_models.h"
 #include "model/secure_store.h"
+#include "engine/sync_control.h"
 #include "sync/sync_service.h"
 #include "text/language.h"
 #include "ui/translator_bridge.h"
@@ -250,8 +251,8 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
 
     auto *controller = new AppController(&app);
-    controller->definition = &dealershipDefinition();
-    controller->store = std::make_unique<RecordStore>();
+    AppControllerTestAccess::setDefinition(*controller, &dealershipDefinition());
+    AppControllerTestAccess::setStore(*controller, std::make_unique<RecordStore>());
     controller->store().reset();
     fillStock(controller->store());
     auto *appearance = new SystemAppearance(false, &app);
@@ -462,13 +463,11 @@ int main(int argc, char **argv)
     // The dashboard, empty and with the stock, and a report, on a fixed day of the stock's month.
     {
         const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 10), QTime(10, 0))));
-        std::unique_ptr<RecordStore> full = std::move(controller->store);
-        controller->store = std::make_unique<RecordStore>();
-        controller->store().reset();
+        std::unique_ptr<RecordStore> full = AppControllerTestAccess::takeStore(*controller);
         for (const bool dark : {false, true})
             shoot(dark ? QStringLiteral("dashboard-empty-dark") : QStringLiteral("dashboard-empty-light"), 1280, 800,
                   dark, QStringLiteral("en"), true);
-        controller->store = std::move(full);
+        AppControllerTestAccess::setStore(*controller, std::move(full));
         controller->store().putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
                                             {{QStringLiteral("name"), Value(QStringLiteral("Sana Malik"))},
                                              {QStringLiteral("phone"), Value(QStringLiteral("0321 5550101"))},

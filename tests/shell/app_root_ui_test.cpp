@@ -279,8 +279,6 @@ namespace {
 // goes to the first collection.
 TEST_F(AppRootUi, DashboardWelcomeUntilTheFirstRecord)
 {
-    if (!env.controller->store)
-        env.controller->store = std::make_unique<RecordStore>();
     view = showAppRoot(1280, 720);
     finishLoading();
     ASSERT_TRUE(isShown(find(u"dashboardScreen"_qs)));

@@ -1,4 +1,5 @@
 #include "engine/app_controller.h"
+#include "support/controller_access.h"
 #include "shell/home_view_model.h"
 #include "shell/ui_fixture.h"
 
@@ -48,7 +49,7 @@ TEST(HomeViewModel, IndexPastTheEndShowsTheFirstDestination)
 {
     AppDefinition definition = shellTestDefinition(false);
     AppController controller;
-    controller.definition = &definition;
+    AppControllerTestAccess::setDefinition(controller, &definition);
     HomeViewModel vm;
     vm.setController(&controller);
     ASSERT_EQ(vm.destinationList().size(), 5u);
@@ -67,7 +68,7 @@ TEST(HomeViewModel, DrawerSelectionAsksTheDrawerToCloseFirst)
 {
     AppDefinition definition = shellTestDefinition();
     AppController controller;
-    controller.definition = &definition;
+    AppControllerTestAccess::setDefinition(controller, &definition);
     HomeViewModel vm;
     vm.setController(&controller);
     QStringList order;

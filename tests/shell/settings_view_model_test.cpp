@@ -6,6 +6,7 @@
 #include "store/document_write_queue.h"
 #include "model/secure_store.h"
 #include "support/test_util.h"
+#include "engine/sync_control.h"
 #include "sync/sync_service.h"
 
 #include <QDir>

@@ -57,7 +57,7 @@ UiEnvironment &UiEnvironment::get()
         auto *e = new UiEnvironment;
         e->definition = shellTestDefinition();
         e->controller = new AppController(QCoreApplication::instance());
-        e->controller->definition = &e->definition;
+        AppControllerTestAccess::setDefinition(*e->controller, &e->definition);
         e->appearance = new SystemAppearance(false, e->controller);
         e->ui = createUiServices(e->controller, e->appearance, standaloneLanguageSource());
         e->ui.theme->setAnimated(false);

@@ -134,7 +134,7 @@ TEST_F(DamagedDocuments, RecordsAreNeverMergedAway)
               "[{\"id\":\"a\",\"name\":\"one\"},{\"id\":\"a\",\"name\":\"two\"},{\"name\":\"three\"},"
               "{\"name\":\"four\"},{\"id\":\"\\uFEFFa\",\"name\":\"five\"},{\"\xEF\xBB\xBFid\":1,\"name\":\"six\"}]");
     runTask(loadStore(controller.get()));
-    const Table &customers = controller->store()->findTable(QStringLiteral("customers"));
+    const Table &customers = *controller->store().findTable(QStringLiteral("customers"));
     ASSERT_EQ(customers.size(), 6);
     QStringList ids;
     for (const Record &r : customers)

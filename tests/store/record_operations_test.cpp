@@ -6,6 +6,7 @@
 #include "engine/record_operations.h"
 #include "store/store_fixture.h"
 #include "support/test_util.h"
+#include "engine/sync_control.h"
 #include "sync/sync_service.h"
 #include "text/value_formatter.h"
 

@@ -16,7 +16,7 @@ protected:
         initAppController(controller.get(), dealershipDefinition());
     }
     RecordStore &store() { return controller->store(); }
-    SyncSnapshot snapshot() { return runTask(SyncStoreAdapter(controller.get()).exportSyncSnapshot({})); }
+    SyncSnapshot snapshot() { return runTask(controller->syncStoreAdapter().exportSyncSnapshot({})); }
 
     std::unique_ptr<AppController> controller;
 };
@@ -44,7 +44,7 @@ TEST_F(SyncStoreAdapterTest, SnapshotHoldsEveryDocumentInStoreOrderAsTheStoreWri
     EXPECT_EQ(s.digests[0], syncDigest(s.texts[0]));
 
     // Decoding a text and writing it again gives the same text.
-    SyncStoreAdapter adapter(controller.get());
+    SyncStoreAdapter adapter = controller->syncStoreAdapter();
     const QByteArray text = R"({"make":"X","price":2.0,"n":-3,"e":1e+300,"list":[1,{"a":null}],"s":"\"\n"})";
     ASSERT_TRUE(adapter.applyRemoteDocument(QStringLiteral("cars/a2"), text));
     EXPECT_EQ(adapter.liveText(QStringLiteral("cars/a2")), std::optional<QByteArray>(text));
@@ -52,7 +52,7 @@ TEST_F(SyncStoreAdapterTest, SnapshotHoldsEveryDocumentInStoreOrderAsTheStoreWri
 
 TEST_F(SyncStoreAdapterTest, PulledCountersBeyondTheIntegerRangeTakeItsNearestEnd)
 {
-    SyncStoreAdapter adapter(controller.get());
+    SyncStoreAdapter adapter = controller->syncStoreAdapter();
     store().setCounters(Counters{{QStringLiteral("low"), 5}});
     // 7e128 once overflowed the conversion to an integer.
     EXPECT_TRUE(adapter.applyRemoteDocument(QStringLiteral("_counters/all"),
@@ -64,7 +64,7 @@ TEST_F(SyncStoreAdapterTest, PulledCountersBeyondTheIntegerRangeTakeItsNearestEn
 
 TEST_F(SyncStoreAdapterTest, ApplyingDocuments)
 {
-    SyncStoreAdapter adapter(controller.get());
+    SyncStoreAdapter adapter = controller->syncStoreAdapter();
     store().setSettings({{QStringLiteral("business"), QStringLiteral("Old")}});
     store().setCounters(Counters{{QStringLiteral("a"), 5}, {QStringLiteral("local"), 9}});
 

@@ -35,7 +35,7 @@ TEST_F(SyncDevicesTest, APullThatNeverEndsStopsAtItsBoundAndKeepsWhatItTook)
         reply["seq"] = reply["seq"].get<qint64>() + 1;
     };
     const int pullsBefore = server.count(QStringLiteral("pull"));
-    SyncStoreAdapter adapter(b->controller.get());
+    SyncStoreAdapter adapter = b->controller->syncStoreAdapter();
     try {
         runTask(b->sync().runSync(adapter), std::chrono::minutes(5));
         ADD_FAILURE() << "the run ended without an error";

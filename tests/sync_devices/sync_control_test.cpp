@@ -56,15 +56,15 @@ TEST_F(SyncControlTest, SyncsOwnWriteArmsNothingButAnOverlappingSaveDoes)
     AppControllerTestAccess::setApplyingRemote(*c, true);
     b->sync().ownPersistKeys = QStringList{QStringLiteral("cars")};
     Q_EMIT c->persisted({QStringLiteral("cars"), QStringLiteral("customers")});
-    ASSERT_TRUE(c->syncDebounceTimer);
-    EXPECT_TRUE(c->syncDebounceTimer->isActive());
-    c->syncDebounceTimer->stop();
+    ASSERT_TRUE(c->syncDebounceTimer());
+    EXPECT_TRUE(c->syncDebounceTimer()->isActive());
+    c->syncDebounceTimer()->stop();
     Q_EMIT c->persisted({QStringLiteral("cars")}); // the run's own
-    EXPECT_FALSE(c->syncDebounceTimer->isActive());
+    EXPECT_FALSE(c->syncDebounceTimer()->isActive());
     Q_EMIT c->persisted({QStringLiteral("cars")}); // the user's, with the same keys
-    EXPECT_TRUE(c->syncDebounceTimer->isActive());
+    EXPECT_TRUE(c->syncDebounceTimer()->isActive());
     AppControllerTestAccess::setApplyingRemote(*c, false);
-    c->syncDebounceTimer->stop();
+    c->syncDebounceTimer()->stop();
 }
 
 TEST_F(SyncControlTest, ARequestDuringARunIsRememberedAndRunsAfterIt)

@@ -33,7 +33,7 @@ protected:
     // One run; the SyncError's message, or empty.
     QString run(SyncDevice &d)
     {
-        SyncStoreAdapter adapter(d.controller.get());
+        SyncStoreAdapter adapter = d.controller->syncStoreAdapter();
         try {
             runTask(d.sync().runSync(adapter));
         } catch (const SyncError &e) {
@@ -53,7 +53,7 @@ protected:
     // Every document's key and text, by key (tables keep each device's insertion order).
     std::map<std::string, std::string> documents(SyncDevice &d)
     {
-        const SyncSnapshot s = runTask(SyncStoreAdapter(d.controller.get()).exportSyncSnapshot({}));
+        const SyncSnapshot s = runTask(d.controller->syncStoreAdapter().exportSyncSnapshot({}));
         std::map<std::string, std::string> out;
         for (qsizetype i = 0; i < s.keys.size(); ++i)
             out[s.keys[i].toStdString()] = s.texts[i].toStdString();

@@ -42,7 +42,7 @@ TEST_F(SyncMendsTest, ARecordChangedWhileTheRunWaitedIsKeptAndPushedNext)
     ASSERT_EQ(run(*a), QString());
     server.intercept = holdFirst(QStringLiteral("pull"), deviceIdOf(*b));
     const int pulls = server.count(QStringLiteral("pull"));
-    SyncStoreAdapter adapter(b->controller.get());
+    SyncStoreAdapter adapter = b->controller->syncStoreAdapter();
     QCoro::Task<int> running = b->sync().runSync(adapter);
     ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("pull")) > pulls; }));
     put(*b, QStringLiteral("cars"), QStringLiteral("x"), car(QStringLiteral("mine")));
@@ -65,7 +65,7 @@ TEST_F(SyncMendsTest, ARunWhoseStateWasReplacedStopsWithoutTouchingIt)
         put(*b, QStringLiteral("cars"), QStringLiteral("x"), car(setUpAgain ? QStringLiteral("p") : QStringLiteral("q")));
         server.intercept = holdFirst(QStringLiteral("push"), deviceIdOf(*b));
         const int pushes = server.count(QStringLiteral("push"));
-        SyncStoreAdapter adapter(b->controller.get());
+        SyncStoreAdapter adapter = b->controller->syncStoreAdapter();
         QCoro::Task<int> running = b->sync().runSync(adapter);
         ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("push")) > pushes; }));
         if (setUpAgain)
@@ -140,7 +140,7 @@ TEST_F(SyncMendsTest, AppliedDocumentsAreWrittenBeforeTheStateThatRecordsThem)
     const QString blocker = b->dir.path() + QStringLiteral("/cars.json.json.tmp");
     ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/x")));
     const QByteArray before = stateFile(*b);
-    SyncStoreAdapter adapter(b->controller.get());
+    SyncStoreAdapter adapter = b->controller->syncStoreAdapter();
     EXPECT_THROW(runTask(b->sync().runSync(adapter)), UserError);
     EXPECT_EQ(stateFile(*b), before);
     EXPECT_TRUE(b->store().dirty.contains(QStringLiteral("cars")));

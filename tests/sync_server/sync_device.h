@@ -8,6 +8,7 @@
 #include "engine/app_controller.h"
 #include "platform/network_sync_http_client.h"
 #include "model/secure_store.h"
+#include "engine/sync_control.h"
 #include "sync/sync_service.h"
 
 #include <QTemporaryDir>

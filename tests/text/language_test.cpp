@@ -73,33 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LanguageTest, StoredChoiceWinsAndUnsupportedGivesEnglish)
 {
     secure->entries.insert(languageStoreKey, u"fr"_s);
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     EXPECT_TRUE(translationsReady());
     EXPECT_EQ(currentLanguage(), u"fr"_s);
     EXPECT_EQ(translate(u"Yes"_s), u"Oui"_s);
 
     resetLanguageState();
     secure->entries.insert(languageStoreKey, u"zz"_s);
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     EXPECT_EQ(currentLanguage(), u"en"_s);
     EXPECT_EQ(translate(u"Yes"_s), u"Yes"_s);
 }
 
 TEST_F(LanguageTest, NothingStoredOrUnreadableStoreTakesTheSystemLanguage)
 {
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     EXPECT_EQ(currentLanguage(), systemLanguage());
 
     resetLanguageState();
     secure->entries.insert(languageStoreKey, u"fr"_s);
     secure->failReads = true;
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     EXPECT_EQ(currentLanguage(), systemLanguage());
 }
 
 TEST_F(LanguageTest, SetLanguageStoresTheResolvedCode)
 {
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     runTask(setLanguage(u"ur"_s));
     EXPECT_EQ(currentLanguage(), u"ur"_s);
     EXPECT_TRUE(LanguageState::instance().rightToLeft());
@@ -119,7 +119,7 @@ TEST_F(LanguageTest, ChoiceIsStoredOnlyAfterStartUpAndWriteFailuresAreIgnored)
     EXPECT_EQ(currentLanguage(), u"fr"_s);
     EXPECT_FALSE(secure->entries.contains(languageStoreKey));
 
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     secure->failWrites = true;
     runTask(setLanguage(u"de"_s));
     EXPECT_EQ(currentLanguage(), u"de"_s);
@@ -160,7 +160,7 @@ class OverlappingChoices : public LanguageTest, public ::testing::WithParamInter
 
 TEST_P(OverlappingChoices, LastChoiceWins)
 {
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     delays.insert(u"de"_s, GetParam().firstDelay);
     delays.insert(u"fr"_s, GetParam().secondDelay);
     bool firstDone = false, secondDone = false;
@@ -182,7 +182,7 @@ TEST_F(LanguageTest, SlowStoredChoiceIsNotOvertakenByAnEarlierOne)
     SlowSecureStore *slow = store.get();
     slow->firstWriteDelay = 60;
     useSecureStore(std::move(store));
-    runTask(initLanguage(nullptr));
+    runTask(initLanguage());
     bool firstDone = false, secondDone = false;
     auto first = flagWhenDone(setLanguage(u"de"_s), &firstDone); // loads at once, its write is slow
     auto second = flagWhenDone(setLanguage(u"fr"_s), &secondDone);
@@ -199,7 +199,7 @@ TEST_F(LanguageTest, ChoiceMadeWhileTheStoredOneIsReadIsKept)
     store->entries.insert(languageStoreKey, u"de"_s);
     useSecureStore(std::move(store));
     bool initDone = false;
-    auto init = flagWhenDone(initLanguage(nullptr), &initDone);
+    auto init = flagWhenDone(initLanguage(), &initDone);
     runTask(setLanguage(u"fr"_s));
     ASSERT_TRUE(waitUntil([&] { return initDone; }));
     EXPECT_EQ(currentLanguage(), u"fr"_s);
