@@ -215,7 +215,8 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
             u"These records would make the {what} file larger than 8 MB; only {n} of the rows fit. Nothing was imported."_s,
             {{u"what"_s, translate(collection.pluralLabel).toLower()}, {u"n"_s, QString::number(*converted->fitting)}}));
 
-    RecordStore &now = controller->store(); // a restore meanwhile puts another store in place
+    // Read again after the wait: a restore meanwhile replaced the store's tables.
+    RecordStore &now = controller->store();
     ImportOutcome outcome;
     outcome.count = int(converted->records.size());
     now.idSequence = std::max(now.idSequence, converted->idSequence);
