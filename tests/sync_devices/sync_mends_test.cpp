@@ -1,5 +1,6 @@
 #include "sync_devices/sync_devices_fixture.h"
 
+#include "exchange/backup.h"
 #include "model/async.h"
 
 #include <QDir>
@@ -197,3 +198,36 @@ TEST_F(SyncDevicesTest, SetUpRefusesShortPasswordsWrongPasswordsAndAVerifierThat
     EXPECT_EQ(run(*a), QString());
 }
 } // namespace
+
+TEST_F(SyncMendsTest, ABackupRestoredWhileTheRunWaitsIsKeptAndTheDevicesAgree)
+{
+    pair();
+    put(*a, QStringLiteral("cars"), QStringLiteral("x"), car(QStringLiteral("two")));
+    ASSERT_EQ(run(*a), QString());
+
+    RecordStore restored;
+    restored.putRecord(Record(QStringLiteral("cars"), QStringLiteral("y"), car(QStringLiteral("restored"))));
+    const QByteArray backup = backupJson(b->controller->definition(), restored);
+
+    server.intercept = holdFirst(QStringLiteral("pull"), deviceIdOf(*b));
+    const int pulls = server.count(QStringLiteral("pull"));
+    QCoro::Task<> running = syncNow(b->controller.get());
+    ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("pull")) > pulls; }));
+    runTask(restoreBackupBytes(b->controller.get(), backup));
+    server.releaseHeld();
+    runTask(std::move(running));
+
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_EQ(run(*b), QString());
+        EXPECT_EQ(run(*a), QString());
+    }
+    EXPECT_EQ(make(*b, QStringLiteral("y")), QStringLiteral("restored"));
+    EXPECT_EQ(documents(*a), documents(*b));
+    // What b's next start reads is what it holds.
+    AppController again;
+    initAppController(&again, dealershipDefinition());
+    again.dataFolder().cachedDirectory = b->dir.path();
+    runTask(loadStore(&again));
+    for (const QString &key : b->store().tableKeys())
+        EXPECT_EQ(documentText(again, key), documentText(*b->controller, key)) << key.toStdString();
+}
