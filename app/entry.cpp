@@ -4,6 +4,7 @@
 #include "tarnwell_engine.h"
 
 #include "model/logging.h"
+#include "model/qt_array_layout.h"
 #include "shell/app_main.h"
 
 #include <QApplication>
@@ -73,6 +74,13 @@ unsigned monitorDpi(void *)
 TarnwellViewController *createViewController(int width, int height, const TarnwellProject *project)
 {
     try {
+        // The records share Qt's string blocks directly: a Qt whose blocks differ from
+        // the ones they were written for would corrupt them, so the program does not run.
+        if (const QStringList problems = checkQtArrayLayout(); !problems.isEmpty()) {
+            qCCritical(lcShell, "Tarnwell cannot run with this Qt (%s): %s", qVersion(),
+                       qPrintable(problems.join(QStringLiteral("; "))));
+            return nullptr;
+        }
         ensureApplication();
         auto controller = std::make_unique<TarnwellViewController>();
         for (int i = 0; project && i < project->argument_count; ++i)

@@ -1,6 +1,7 @@
 #include "model/text_arena.h"
 
 #include "model/fresh_memory.h"
+#include "model/qt_array_layout.h"
 
 #include <algorithm>
 #include <cstdlib>

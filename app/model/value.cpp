@@ -1,5 +1,7 @@
 #include "model/value.h"
 
+#include "model/qt_array_layout.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
