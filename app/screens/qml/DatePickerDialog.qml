@@ -19,6 +19,9 @@ Dialog {
     // The day the editor shows, marked as chosen; none when it shows no day.
     property bool hasChosenDate: false
     signal picked(int year, int month, int day)
+    // Whether the keys were used since it opened: the field it came from then shows its
+    // focus ring again.
+    readonly property bool keyboardUsed: body.keyboardUsed
 
     // "days", "years" or "months".
     property string view: "days"
@@ -81,6 +84,7 @@ Dialog {
     bottomPadding: 8
     onAboutToShow: {
         view = "days"
+        body.keyboardUsed = false
         moveFocus(chosenDay)
     }
     onOpened: body.forceActiveFocus()
@@ -105,7 +109,7 @@ Dialog {
             case Qt.Key_End: next = new Date(d.getFullYear(), d.getMonth() + 1, 0); break
             case Qt.Key_PageUp: root.stepMonth(event.modifiers & Qt.ShiftModifier ? -12 : -1); event.accepted = true; return
             case Qt.Key_PageDown: root.stepMonth(event.modifiers & Qt.ShiftModifier ? 12 : 1); event.accepted = true; return
-            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: root.pick(d); event.accepted = true; return
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: body.keyboardUsed = true; root.pick(d); event.accepted = true; return
             default: return
             }
             root.moveFocus(next)
@@ -219,7 +223,10 @@ Dialog {
                         readonly property bool focused: root.key(day) === root.key(root.focusDay)
                         implicitWidth: 44
                         implicitHeight: 40
-                        visible: inMonth
+                        // Days of the months around stay in the grid, empty, so that each
+                        // day of this month keeps its weekday's column.
+                        opacity: inMonth ? 1 : 0
+                        enabled: inMonth
                         Rectangle {
                             anchors.centerIn: parent
                             width: 36
