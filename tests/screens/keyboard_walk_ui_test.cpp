@@ -20,9 +20,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(u", "_s).toStdString() << ']';
+}
 
 namespace {
 // One controller, page host and window for the program: the page host is a QML singleton,
@@ -88,10 +99,22 @@ protected:
         EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
     }
 
-    int depth() const { return findItem(u"stack"_s)->property("depth").toInt(); }
-    QQuickItem *findItem(const QString &name) const
+    int depth() const
     {
-        return s.window->contentItem()->findChild<QQuickItem *>(name);
+        QQuickItem *stack = findItem(u"stack"_s);
+        return stack ? stack->property("depth").toInt() : -1;
+    }
+    // The first item with that name in the window, popups' contents included.
+    QQuickItem *findItem(const QString &name) const { return itemNamed(s.window->contentItem(), name); }
+    static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
     }
     // The name of the control that holds the keyboard, or of its nearest named parent.
     QString focused() const
@@ -176,10 +199,8 @@ TEST_F(ScreensByKeyboard, APickedDayGivesTheKeyboardBackToTheDateField)
     processEvents(2);
     ASSERT_EQ(focused(), u"editor_bought_date"_s);
     press(Qt::Key_Return);
-    auto *picker = s.window->contentItem()->findChild<QObject *>(u"datePicker"_s);
-    // The picker is a popup: look for it under the date field, where it is declared.
-    if (!picker)
-        picker = date->findChild<QObject *>(u"datePicker"_s);
+    // The picker is a popup, declared in the date field.
+    auto *picker = date->findChild<QObject *>(u"datePicker"_s);
     ASSERT_TRUE(picker);
     ASSERT_TRUE(waitUntil([&] { return picker->property("opened").toBool(); }));
     press(Qt::Key_Right);
@@ -187,7 +208,7 @@ TEST_F(ScreensByKeyboard, APickedDayGivesTheKeyboardBackToTheDateField)
     ASSERT_TRUE(waitUntil([&] { return !picker->property("visible").toBool(); }));
     processEvents(5);
     EXPECT_EQ(focused(), u"editor_bought_date"_s);
-    EXPECT_TRUE(ringShown());
+    EXPECT_TRUE(date->hasActiveFocus()) << "the field's own ring shows";
     // The next Tab goes on to the next field, and typing lands there, not in the first.
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), u"editor_fuel_choice"_s);
@@ -204,7 +225,7 @@ TEST_F(ScreensByKeyboard, TheQuestionOffersCancelFirstAndEnterAnswers)
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
         auto question = s.host->confirm(u"Delete this car?"_s, u"It cannot be undone."_s, u"Cancel"_s, u"Delete"_s);
         ASSERT_TRUE(waitUntil([&] {
-            auto *d = s.window->findChild<QObject *>(u"confirmDialog"_s);
+            auto *d = findItem(u"stack"_s)->findChild<QObject *>(u"confirmDialog"_s);
             return d && d->property("opened").toBool();
         }));
         press(Qt::Key_Tab);

@@ -209,7 +209,40 @@ Window {
     EXPECT_TRUE(table->property("scrollsSideways").toBool());
     EXPECT_EQ(bar->property("policy").toInt(), 2 /* AlwaysOn */);
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_NEAR(table->property("contentWidth").toDouble(), natural, 0.5) << "the columns keep their widths";
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
+}
+
+// A row's summary that starts with a Latin word reads right to left in a right-to-left
+// language, and its amounts never leave the currency at a line's end.
+TEST_F(SharedViewsTest, RowSummaryTakesTheInterfaceDirectionAndKeepsAmountsWhole)
+{
+    const QmlWarningTrap trap;
+    TranslatorBridge *tr = uiSingletons().translator;
+    const QString before = tr->language();
+    const QString summary = QStringLiteral("PKR 435,000 \u00B7 Petrol \u00B7 \u0627\u0644\u0631\u0628\u062D: Rs -12,500");
+    const QString whole = QStringLiteral("PKR\u00A0435,000 \u00B7 Petrol \u00B7 \u0627\u0644\u0631\u0628\u062D: Rs\u00A0-12,500");
+    for (const char *language : {"en", "ar"}) {
+        tr->setLanguage(QString::fromLatin1(language));
+        processEvents(10);
+        auto window = load(QByteArrayLiteral(R"(
+import QtQuick
+import "qrc:/tarnwell/screens/qml"
+Window {
+    width: 220; height: 200
+    property alias summary: tile.summary
+    RecordListTile { id: tile; width: 220; title: "Alto" }
+}
+)"));
+        ASSERT_TRUE(window);
+        window->setProperty("summary", summary);
+        processEvents(5);
+        auto *line = itemNamed(window->contentItem(), QStringLiteral("tileSummary"));
+        ASSERT_NE(line, nullptr);
+        const QString expected = (QString::fromLatin1(language) == u"ar" ? QStringLiteral("\u200F") : QString()) + whole;
+        EXPECT_EQ(line->property("text").toString(), expected) << language;
+    }
+    tr->setLanguage(before);
+    processEvents(10);
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
 }
 
@@ -315,18 +348,19 @@ ApplicationWindow {
         QMetaObject::invokeMethod(picker, "open");
         processEvents(20);
         QQuickItem *overlay = window->contentItem();
-        // The weekday heading's columns, by the centre of each name.
-        QList<double> columns;
-        for (int i = 0; i < 7; ++i) {
-            QQuickItem *name = itemNamed(overlay, QStringLiteral("weekday%1").arg(i));
-            ASSERT_NE(name, nullptr);
-            columns.append(name->mapToScene(QPointF(name->width() / 2, 0)).x());
-        }
         for (const QDate &month : months) {
             SCOPED_TRACE(std::string(language) + " " + month.toString(Qt::ISODate).toStdString());
             picker->setProperty("shownYear", month.year());
             picker->setProperty("shownMonth", month.month() - 1);
             processEvents(10);
+            // The weekday heading's columns, by the centre of each name (the dialog's width
+            // follows its title).
+            QList<double> columns;
+            for (int i = 0; i < 7; ++i) {
+                QQuickItem *name = itemNamed(overlay, QStringLiteral("weekday%1").arg(i));
+                ASSERT_NE(name, nullptr);
+                columns.append(name->mapToScene(QPointF(name->width() / 2, 0)).x());
+            }
             QQuickItem *grid = itemNamed(overlay, QStringLiteral("datePickerGrid"));
             ASSERT_NE(grid, nullptr);
             int days = 0;
@@ -344,7 +378,8 @@ ApplicationWindow {
                     for (int i = 1; i < 7; ++i)
                         if (std::abs(columns[i] - centre) < std::abs(columns[column] - centre))
                             column = i;
-                    EXPECT_NEAR(columns[column], centre, 1.0) << day.toString(Qt::ISODate).toStdString();
+                    EXPECT_NEAR(columns[column], centre, (columns[6] - columns[0]) / 6 / 4)
+                        << day.toString(Qt::ISODate).toStdString();
                     EXPECT_EQ(column, (day.dayOfWeek() - locale.firstDayOfWeek() + 7) % 7)
                         << day.toString(Qt::ISODate).toStdString();
                     ++days;

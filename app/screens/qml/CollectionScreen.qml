@@ -173,6 +173,9 @@ Item {
                         return
                     currentIndex = next
                     positionViewAtIndex(next, ListView.Contain)
+                    // The view gives its current row the keyboard itself, for no reason that
+                    // shows the ring: taken back and given again as by Tab.
+                    currentItem.focus = false
                     currentItem.forceActiveFocus(Qt.TabFocusReason)
                 }
 

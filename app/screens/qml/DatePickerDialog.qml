@@ -19,9 +19,6 @@ Dialog {
     // The day the editor shows, marked as chosen; none when it shows no day.
     property bool hasChosenDate: false
     signal picked(int year, int month, int day)
-    // Whether the keys were used since it opened: the field it came from then shows its
-    // focus ring again.
-    readonly property bool keyboardUsed: body.keyboardUsed
 
     // "days", "years" or "months".
     property string view: "days"
@@ -84,7 +81,6 @@ Dialog {
     bottomPadding: 8
     onAboutToShow: {
         view = "days"
-        body.keyboardUsed = false
         moveFocus(chosenDay)
     }
     onOpened: body.forceActiveFocus()
@@ -109,7 +105,7 @@ Dialog {
             case Qt.Key_End: next = new Date(d.getFullYear(), d.getMonth() + 1, 0); break
             case Qt.Key_PageUp: root.stepMonth(event.modifiers & Qt.ShiftModifier ? -12 : -1); event.accepted = true; return
             case Qt.Key_PageDown: root.stepMonth(event.modifiers & Qt.ShiftModifier ? 12 : 1); event.accepted = true; return
-            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: body.keyboardUsed = true; root.pick(d); event.accepted = true; return
+            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: root.pick(d); event.accepted = true; return
             default: return
             }
             root.moveFocus(next)

@@ -116,12 +116,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 44
         hoverEnabled: true
-        // Opened from the keyboard, the field gets its ring back when the picker closes.
-        property bool openedByKeyboard: false
-        onClicked: {
-            openedByKeyboard = visualFocus
-            picker.open()
-        }
+        onClicked: picker.open()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         background: Rectangle {
@@ -154,9 +149,9 @@ ColumnLayout {
             initialDate: root.editor.pickerInitialDate
             hasChosenDate: root.editor.dateText !== ""
             onPicked: (year, month, day) => root.editor.pickDay(year, month + 1, day)
-            // The keyboard goes back to this field, so the next Tab reaches the next one.
-            onClosed: dateBox.forceActiveFocus(dateBox.openedByKeyboard || keyboardUsed ? Qt.TabFocusReason
-                                                                                        : Qt.OtherFocusReason)
+            // The keyboard goes back to this field, so the next Tab reaches the next one; once
+            // the popup has given up the keyboard itself.
+            onClosed: Qt.callLater(() => dateBox.forceActiveFocus(Qt.TabFocusReason))
         }
     }
 

@@ -261,7 +261,7 @@ Page {
                                     tabStop: index === Math.min(childRows.current, childRepeater.count - 1)
                                     onFocusEntered: childRows.current = index
                                     onStepRequested: (delta) => childRows.stepFocus(delta)
-                                    onOpenRequested: root.model.openChild(collection, recordId)
+                                    onOpenRequested: (id) => root.model.openChild(collection, id)
                                 }
                             }
                         }

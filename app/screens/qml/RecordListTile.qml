@@ -29,7 +29,8 @@ ItemDelegate {
     leftPadding: 16
     rightPadding: 16
     hoverEnabled: true
-    focusPolicy: tabStop ? Qt.TabFocus : Qt.NoFocus
+    // (Kept while it has the keyboard: a focused control cannot leave the Tab order.)
+    focusPolicy: tabStop || activeFocus ? Qt.TabFocus : Qt.NoFocus
     onClicked: openRequested(recordId)
     Keys.onReturnPressed: openRequested(recordId)
     Keys.onEnterPressed: openRequested(recordId)

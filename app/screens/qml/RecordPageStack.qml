@@ -83,9 +83,11 @@ Item {
             color: Theme.mutedText
             font.pixelSize: Theme.bodySize
         }
-        // The keyboard is in the dialog when it opens; the first Tab reaches Cancel, the
-        // safe answer, which comes before the confirm button at the trailing end.
+        // The keyboard is in the dialog when it opens (on its text, not on the button of
+        // the last answer); the first Tab reaches Cancel, the safe answer, which comes
+        // before the confirm button at the trailing end.
         focus: true
+        onOpened: questionText.forceActiveFocus()
         footer: Item {
             implicitWidth: answers.implicitWidth
             implicitHeight: answers.implicitHeight

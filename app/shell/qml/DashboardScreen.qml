@@ -189,7 +189,7 @@ Item {
                                     tabStop: index === Math.min(rowColumn.current, rowRepeater.count - 1)
                                     onFocusEntered: rowColumn.current = index
                                     onStepRequested: (delta) => rowColumn.stepFocus(delta)
-                                    onOpenRequested: vm.openRecord(collection, recordId)
+                                    onOpenRequested: (id) => vm.openRecord(collection, id)
                                 }
                             }
                             Label {

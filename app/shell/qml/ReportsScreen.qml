@@ -30,6 +30,9 @@ Item {
                 return
             currentIndex = next
             positionViewAtIndex(next, ListView.Contain)
+            // The view gives its current row the keyboard itself, for no reason that
+            // shows the ring: taken back and given again as by Tab.
+            currentItem.focus = false
             currentItem.forceActiveFocus(Qt.TabFocusReason)
         }
         delegate: ItemDelegate {
@@ -39,7 +42,7 @@ Item {
             objectName: "reportEntry" + index
             width: list.width
             padding: 16
-            focusPolicy: ListView.isCurrentItem ? Qt.TabFocus : Qt.NoFocus
+            focusPolicy: ListView.isCurrentItem || activeFocus ? Qt.TabFocus : Qt.NoFocus
             onClicked: vm.openReport(index)
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

@@ -65,9 +65,11 @@ Item {
                 font.pixelSize: Theme.bodySize
             }
         }
-        // The keyboard is in the dialog when it opens; "Later" comes before the download
-        // button at the trailing end, for Tab as on screen.
+        // The keyboard is in the dialog when it opens (on its text, not on the button used
+        // last); "Later" comes before the download button at the trailing end, for Tab as
+        // on screen.
         focus: true
+        onOpened: offerText.forceActiveFocus()
         footer: Item {
             implicitWidth: answers.implicitWidth
             implicitHeight: answers.implicitHeight

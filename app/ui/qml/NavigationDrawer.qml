@@ -16,8 +16,8 @@ Drawer {
 
     edge: Tr.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
     // Opens with the keyboard on the selected entry, so the arrows and Enter work at once;
-    // its ring shows when the drawer was opened from the keyboard.
-    focus: true
+    // its ring shows when the drawer was opened from the keyboard (read before the entry
+    // takes the keyboard).
     property bool openedByKeyboard: false
     onAboutToShow: {
         const focused = parent ? parent.Window.activeFocusItem : null
@@ -90,6 +90,9 @@ Drawer {
                     return
                 currentIndex = next
                 positionViewAtIndex(next, ListView.Contain)
+                // The view gives its current row the keyboard itself, for no reason that
+                // shows the ring: taken back and given again as by Tab.
+                currentItem.focus = false
                 currentItem.forceActiveFocus(Qt.TabFocusReason)
             }
             delegate: ItemDelegate {
@@ -103,7 +106,7 @@ Drawer {
                 hoverEnabled: true
                 leftPadding: 28
                 rightPadding: 28
-                focusPolicy: ListView.isCurrentItem ? Qt.TabFocus : Qt.NoFocus
+                focusPolicy: ListView.isCurrentItem || activeFocus ? Qt.TabFocus : Qt.NoFocus
                 onClicked: drawer.activated(index)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

@@ -46,7 +46,7 @@ Rectangle {
                     height: rail.extended ? 52 : 64
                     hoverEnabled: true
                     padding: 0
-                    focusPolicy: selected ? Qt.TabFocus : Qt.NoFocus
+                    focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
                     onClicked: rail.activated(index)
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
