@@ -246,6 +246,41 @@ Window {
     EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
 }
 
+// A dropdown's menu is as wide as its longest option, however narrow the box.
+TEST_F(SharedViewsTest, DropdownMenuShowsItsLongestOptionWhole)
+{
+    const QmlWarningTrap trap;
+    auto window = load(QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import "qrc:/tarnwell/ui/qml"
+ApplicationWindow {
+    width: 600; height: 500
+    property alias box: box
+    OutlinedComboBox { id: box; x: 20; y: 20; width: 120; model: ["Walk-in", "PakWheels / AutoTrader", "Referral"] }
+}
+)"));
+    ASSERT_TRUE(window);
+    auto *box = window->property("box").value<QQuickItem *>();
+    ASSERT_NE(box, nullptr);
+    auto *popup = box->property("popup").value<QObject *>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    processEvents(20);
+    QList<QQuickItem *> longest = itemsWithText(window->contentItem(), QStringLiteral("PakWheels / AutoTrader"));
+    ASSERT_FALSE(longest.isEmpty());
+    QQuickItem *item = longest.first(); // the menu's item
+    // The option's text has room within its item.
+    const double needed = item->property("implicitContentWidth").toDouble() + item->property("leftPadding").toDouble()
+                          + item->property("rightPadding").toDouble();
+    EXPECT_GT(needed, 120.0);
+    EXPECT_LE(needed, item->width() + 0.5);
+    EXPECT_GT(popup->property("width").toDouble(), 120.0);
+    QMetaObject::invokeMethod(popup, "close");
+    processEvents(10);
+    EXPECT_TRUE(trap.warnings().isEmpty()) << trap.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
 {
     const QmlWarningTrap trap;
