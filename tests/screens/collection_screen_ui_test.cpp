@@ -320,4 +320,30 @@ TEST_F(CollectionScreenUi, KeyboardReachesTheRowsAndOpensThem)
     EXPECT_EQ(rowTitle(view->activeFocusItem()), chosen);
     processEvents();
 }
+
+// The More menu is gone before its choice runs: the file dialogs it opens wait for the user,
+// and a menu still open would stay drawn behind them.
+TEST_F(CollectionScreenUi, MoreMenuClosesBeforeItsChoiceRuns)
+{
+    auto view = load(u"cars"_s);
+    auto *menu = child<QObject>(*view, "moreMenu");
+    ASSERT_TRUE(menu);
+    QStringList seen;
+    ScreenServices services = screenServices();
+    services.importCollection = [&](QObject *, AppController *, QString collection) -> QCoro::Task<> {
+        seen.append(collection + (menu->property("visible").toBool() ? u" (menu shown)"_s : QString()));
+        co_return;
+    };
+    const ScreenServicesScope installed(std::move(services));
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject *item = nullptr;
+    for (QObject *o : view->rootObject()->findChildren<QObject *>(u"importMenuItem"_s))
+        item = o;
+    ASSERT_TRUE(item);
+    QMetaObject::invokeMethod(item, "triggered");
+    EXPECT_TRUE(seen.isEmpty()) << "not while the menu is open";
+    EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QStringList{u"cars"_s});
+}
 } // namespace
