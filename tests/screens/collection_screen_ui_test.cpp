@@ -318,7 +318,22 @@ TEST_F(CollectionScreenUi, KeyboardReachesTheRowsAndOpensThem)
     QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
     processEvents();
     EXPECT_EQ(rowTitle(view->activeFocusItem()), chosen);
-    processEvents();
+
+    // A search that empties the list and then finds rows again: Tab still reaches a row.
+    child(*view, "searchField")->forceActiveFocus(Qt::TabFocusReason);
+    typeText(*view, "zzz");
+    settle(*view);
+    ASSERT_EQ(list->property("count").toInt(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+    settle(*view);
+    ASSERT_GT(list->property("count").toInt(), 0);
+    walk.clear();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        processEvents();
+    }
+    EXPECT_TRUE(focusedName(*view).startsWith(u"recordRow_"_s)) << focusedName(*view).toStdString();
 }
 
 // The More menu is gone before its choice runs: the file dialogs it opens wait for the user,

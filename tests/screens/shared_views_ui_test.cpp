@@ -387,7 +387,8 @@ ApplicationWindow {
             SCOPED_TRACE(std::string(language) + " " + month.toString(Qt::ISODate).toStdString());
             picker->setProperty("shownYear", month.year());
             picker->setProperty("shownMonth", month.month() - 1);
-            processEvents(10);
+            // Laid out when the window next renders.
+            QTest::qWait(100);
             // The weekday heading's columns, by the centre of each name (the dialog's width
             // follows its title).
             QList<double> columns;
