@@ -238,7 +238,10 @@ Window {
         processEvents(5);
         auto *line = itemNamed(window->contentItem(), QStringLiteral("tileSummary"));
         ASSERT_NE(line, nullptr);
-        const QString expected = (QString::fromLatin1(language) == u"ar" ? QStringLiteral("\u200F") : QString()) + whole;
+        // Right to left, each part between the dots is isolated in its own direction.
+        const QString expected = QString::fromLatin1(language) == u"ar"
+                                     ? QStringLiteral("\u200F\u2068") + whole.split(QStringLiteral(" \u00B7 ")).join(QStringLiteral("\u2069 \u00B7 \u2068")) + QStringLiteral("\u2069")
+                                     : whole;
         EXPECT_EQ(line->property("text").toString(), expected) << language;
     }
     tr->setLanguage(before);

@@ -111,10 +111,16 @@ ItemDelegate {
                 objectName: "tileSummary"
                 Layout.fillWidth: true
                 visible: tile.summary.length > 0
-                // In a right-to-left language the line reads right to left even when it starts
-                // with a Latin word (a mark of that direction first), and an amount never
-                // leaves its currency at a line's end.
-                text: (Tr.rightToLeft ? "\u200F" : "") + tile.summary.replace(/(\S) (?=-?\d)/g, "$1\u00A0")
+                // An amount never leaves its currency at a line's end. In a right-to-left
+                // language the line reads right to left even when it starts with a Latin word
+                // (a mark of that direction first), each part between the dots keeping its own
+                // direction ("10 Nov 2024" stays whole).
+                text: {
+                    const kept = tile.summary.replace(/(\S) (?=-?\d)/g, "$1\u00A0")
+                    if (!Tr.rightToLeft)
+                        return kept
+                    return "\u200F" + kept.split(" \u00B7 ").map(part => "\u2068" + part + "\u2069").join(" \u00B7 ")
+                }
                 horizontalAlignment: Text.AlignLeft
                 font.pixelSize: Theme.bodySize
                 color: Theme.mutedText
