@@ -500,6 +500,9 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
     shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
     shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
+    // Summaries that wrap: each amount stays with its currency.
+    shoot(QStringLiteral("stock-list-wrapping-light"), 480, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("stock-list-wrapping-arabic-dark"), 480, 720, true, QStringLiteral("ar"), true, stockList);
     shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
     shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
     shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
