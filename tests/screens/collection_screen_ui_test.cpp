@@ -1,4 +1,7 @@
 #include "screens/list_fixture.h"
+#include "screens/page_host.h"
+#include "screens/page_model.h"
+#include "screens/screen_services.h"
 #include "support/controller_access.h"
 #include "screens/screen_types.h"
 #include "support/scoped_language.h"
@@ -15,7 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(u", "_s).toStdString() << ']';
+}
 
 namespace {
 QStringList &qmlWarnings()
@@ -201,5 +215,151 @@ TEST_F(CollectionScreenUi, TextsFollowALanguageChange)
         EXPECT_NE(switched, english);
         EXPECT_EQ(switched, visibleTexts(open()->rootObject()));
     }
+}
+
+// The name of the control that holds the keyboard (or of its nearest named parent).
+QString focusedName(QQuickWindow &window)
+{
+    for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return u"(none)"_s;
+}
+
+// Remembers the pages the screens open, and frees them.
+class RecordingPageHost : public PageHost {
+public:
+    explicit RecordingPageHost(AppController *controller) : m_controller(controller) {}
+    AppController *controller() const override { return m_controller; }
+    void pushPage(PageModel *page) override
+    {
+        titles.append(page->property("title").toString());
+        page->deleteLater();
+    }
+    void popPage(PageModel *) override {}
+    void showSnackbar(const QString &, int) override {}
+    QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return false; }
+    QStringList titles;
+
+private:
+    AppController *m_controller;
+};
+
+// Tab runs through the toolbar and then into the list as one stop; the arrows move between
+// the rows, which show the focus ring, and Enter or Space opens the focused one.
+TEST_F(CollectionScreenUi, KeyboardReachesTheRowsAndOpensThem)
+{
+    RecordingPageHost host(&appController());
+    ScreenServices services;
+    services.pageHost = &host;
+    const ScreenServicesScope installed(std::move(services));
+    auto view = load(u"cars"_s);
+    view->requestActivate();
+    settle(*view);
+    auto *list = child(*view, "recordList");
+    ASSERT_TRUE(list);
+    auto rowTitle = [&](QQuickItem *row) { return row ? row->property("title").toString() : QString(); };
+    // The detail page's title ends with the record's.
+    auto opened = [&](const QString &title) {
+        QStringList ends;
+        for (const QString &t : host.titles)
+            ends.append(t.endsWith(title) ? title : t);
+        return ends;
+    };
+    auto current = [&] { return list->property("currentItem").value<QQuickItem *>(); };
+
+    QStringList walk;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        processEvents();
+        walk.append(focusedName(*view));
+    }
+    ASSERT_EQ(walk.size(), 6);
+    const QString firstRow = u"recordRow_"_s + current()->property("recordId").toString();
+    EXPECT_EQ(walk, (QStringList{u"searchField"_s, u"filterBox"_s, u"newRecordButton"_s, u"moreMenuButton"_s, firstRow,
+                                 u"searchField"_s}));
+
+    // Back-tab from the search field lands on the list's current row, which shows its ring.
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    processEvents();
+    ASSERT_EQ(focusedName(*view), firstRow);
+    QQuickItem *row = view->activeFocusItem();
+    EXPECT_TRUE(row->property("visualFocus").toBool());
+    auto *ring = row->findChild<QQuickItem *>(u"focusRing"_s);
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+
+    // Down past the rows on screen: the list follows the keyboard.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Down);
+    processEvents();
+    EXPECT_EQ(list->property("currentIndex").toInt(), 20);
+    row = view->activeFocusItem();
+    ASSERT_EQ(row, current());
+    EXPECT_TRUE(row->property("visualFocus").toBool());
+    const QPointF top = row->mapToItem(list, QPointF(0, 0));
+    EXPECT_GE(top.y(), -0.5);
+    EXPECT_LE(top.y() + row->height(), list->height() + 0.5) << "the focused row is scrolled into view";
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    processEvents();
+    EXPECT_EQ(list->property("currentIndex").toInt(), 19);
+
+    const QString chosen = rowTitle(current());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(opened(chosen), QStringList{chosen});
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    processEvents();
+    EXPECT_EQ(opened(chosen), (QStringList{chosen, chosen}));
+
+    // Tab leaves the list as one stop, and back-tab comes back to the row last focused.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    processEvents();
+    EXPECT_EQ(focusedName(*view), u"searchField"_s);
+    QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    processEvents();
+    EXPECT_EQ(rowTitle(view->activeFocusItem()), chosen);
+
+    // A search that empties the list and then finds rows again: Tab still reaches a row.
+    child(*view, "searchField")->forceActiveFocus(Qt::TabFocusReason);
+    typeText(*view, "zzz");
+    settle(*view);
+    ASSERT_EQ(list->property("count").toInt(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Backspace);
+    settle(*view);
+    ASSERT_GT(list->property("count").toInt(), 0);
+    walk.clear();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        processEvents();
+    }
+    EXPECT_TRUE(focusedName(*view).startsWith(u"recordRow_"_s)) << focusedName(*view).toStdString();
+}
+
+// The More menu is gone before its choice runs: the file dialogs it opens wait for the user,
+// and a menu still open would stay drawn behind them.
+TEST_F(CollectionScreenUi, MoreMenuClosesBeforeItsChoiceRuns)
+{
+    auto view = load(u"cars"_s);
+    auto *menu = child<QObject>(*view, "moreMenu");
+    ASSERT_TRUE(menu);
+    QStringList seen;
+    ScreenServices services = screenServices();
+    services.importCollection = [&](QObject *, AppController *, QString collection) -> QCoro::Task<> {
+        seen.append(collection + (menu->property("visible").toBool() ? u" (menu shown)"_s : QString()));
+        co_return;
+    };
+    const ScreenServicesScope installed(std::move(services));
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject *item = nullptr;
+    for (QObject *o : view->rootObject()->findChildren<QObject *>(u"importMenuItem"_s))
+        item = o;
+    ASSERT_TRUE(item);
+    QMetaObject::invokeMethod(item, "triggered");
+    EXPECT_TRUE(seen.isEmpty()) << "not while the menu is open";
+    EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QStringList{u"cars"_s});
 }
 } // namespace

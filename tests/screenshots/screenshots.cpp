@@ -439,6 +439,56 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("tooltip-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, tooltip);
     shoot(QStringLiteral("language-menu-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true,
           openPopup(QStringLiteral("languageMenu")));
+    // The keyboard in a list: Tab past the header, the rail (or the drawer's button) and the
+    // toolbar to the list's row, then down one row: its focus ring.
+    const auto key = [](QQuickView &view, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+        QCoreApplication::sendEvent(&view, &press);
+        QCoreApplication::sendEvent(&view, &release);
+        settle(30);
+    };
+    // From the search field, as if Tab had brought the keyboard there.
+    const auto fromSearch = [&](QQuickView &view) {
+        stockList(view);
+        settle(300);
+        if (auto *search = qobject_cast<QQuickItem *>(find(view.rootObject(), QStringLiteral("searchField"))))
+            search->forceActiveFocus(Qt::TabFocusReason);
+        settle(30);
+    };
+    const auto listRowFocus = [&](QQuickView &view) {
+        fromSearch(view);
+        pressTab(view, 4);
+        key(view, Qt::Key_Down);
+    };
+    shoot(QStringLiteral("keyboard-list-row-light"), 1280, 720, false, QStringLiteral("en"), true, listRowFocus);
+    shoot(QStringLiteral("keyboard-list-row-dark"), 1280, 720, true, QStringLiteral("en"), true, listRowFocus);
+    shoot(QStringLiteral("keyboard-list-row-narrow-light"), 720, 720, false, QStringLiteral("en"), true, listRowFocus);
+    shoot(QStringLiteral("keyboard-list-row-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, listRowFocus);
+    // The rail's selected destination by Tab.
+    shoot(QStringLiteral("keyboard-rail-light"), 1280, 720, false, QStringLiteral("en"), true,
+          [&](QQuickView &view) {
+              fromSearch(view);
+              key(view, Qt::Key_Backtab, Qt::ShiftModifier);
+              key(view, Qt::Key_Down);
+          });
+    // The filter's options at their full width, on a narrow window.
+    const auto filterPopup = [&](QQuickView &view) {
+        selectCollection(view, QStringLiteral("leads"));
+        settle(300);
+        if (QObject *box = find(view.rootObject(), QStringLiteral("filterBox")))
+            if (auto *popup = box->property("popup").value<QObject *>())
+                QMetaObject::invokeMethod(popup, "open");
+    };
+    shoot(QStringLiteral("filter-popup-narrow-light"), 720, 720, false, QStringLiteral("en"), true, filterPopup);
+    shoot(QStringLiteral("filter-popup-arabic-dark"), 1280, 720, true, QStringLiteral("ar"), true, filterPopup);
+    // The language menu opened under the pointer: no tooltip over it.
+    shoot(QStringLiteral("language-menu-hovered-light"), 1280, 720, false, QStringLiteral("en"), true,
+          [&](QQuickView &view) {
+              hover(view, QStringLiteral("languageMenuButton"));
+              settle(900);
+              openPopup(QStringLiteral("languageMenu"))(view);
+          });
     // The end of a narrow detail page: the wide table's sideways scroll bar and the space
     // below the last card.
     const auto dealDetailEnd = [&](QQuickView &view) {
@@ -452,6 +502,9 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
     shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
     shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
+    // Summaries that wrap: each amount stays with its currency.
+    shoot(QStringLiteral("stock-list-wrapping-light"), 480, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("stock-list-wrapping-arabic-dark"), 480, 720, true, QStringLiteral("ar"), true, stockList);
     shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
     shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
     shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
@@ -482,6 +535,8 @@ int main(int argc, char **argv)
             shoot(QStringLiteral("dashboard-") + mode, 1280, 900, dark, QStringLiteral("en"), true);
             shoot(QStringLiteral("report-profit-") + mode, 1280, 720, dark, QStringLiteral("en"), true, profitReport);
         }
+        shoot(QStringLiteral("report-profit-narrow-light"), 560, 720, false, QStringLiteral("en"), true, profitReport);
+        shoot(QStringLiteral("report-profit-arabic-dark"), 1280, 720, true, QStringLiteral("ar"), true, profitReport);
         shoot(QStringLiteral("dashboard-narrow-light"), 700, 1100, false, QStringLiteral("en"), true);
         // The actions: "Add cost" and "Sell this car" on a car in stock; both deal actions on a booked deal.
         shoot(QStringLiteral("actions-car-in-stock-light"), 1280, 720, false, QStringLiteral("en"), true,

@@ -87,15 +87,28 @@ Item {
                     id: moreMenu
                     objectName: "moreMenu"
                     y: moreButton.height
+                    // The choice runs once the menu is gone: the file dialogs it opens wait
+                    // for the user, and the menu would stay drawn behind them.
+                    property string chosen
+                    function choose(value) {
+                        chosen = value
+                        close()
+                    }
+                    onClosed: {
+                        const value = chosen
+                        chosen = ""
+                        if (value !== "")
+                            Qt.callLater(() => listModel.onMoreMenuSelected(value))
+                    }
                     MenuItem {
                         objectName: "importMenuItem"
                         text: Tr.t("Import from CSV or Excel")
-                        onTriggered: listModel.onMoreMenuSelected("import")
+                        onTriggered: moreMenu.choose("import")
                     }
                     MenuItem {
                         objectName: "exportMenuItem"
                         text: Tr.t("Export CSV")
-                        onTriggered: listModel.onMoreMenuSelected("export")
+                        onTriggered: moreMenu.choose("export")
                     }
                 }
             }
@@ -153,6 +166,18 @@ Item {
                 model: listModel
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
+                // Tab reaches the current row, the arrows move it; the view keeps it made.
+                function stepFocus(delta) {
+                    const next = currentIndex + delta
+                    if (next < 0 || next >= count)
+                        return
+                    currentIndex = next
+                    positionViewAtIndex(next, ListView.Contain)
+                    // The view gives its current row the keyboard itself, for no reason that
+                    // shows the ring: taken back and given again as by Tab.
+                    currentItem.focus = false
+                    currentItem.forceActiveFocus(Qt.TabFocusReason)
+                }
 
                 delegate: RecordListTile {
                     required recordId
@@ -166,6 +191,8 @@ Item {
                     objectName: "recordRow_" + recordId
                     collectionIcon: listModel.icon
                     showDivider: index > 0
+                    tabStop: ListView.isCurrentItem
+                    onStepRequested: (delta) => listView.stepFocus(delta)
                     onOpenRequested: (id) => listModel.openRecordDetail(id)
                 }
             }

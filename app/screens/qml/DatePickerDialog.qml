@@ -219,7 +219,10 @@ Dialog {
                         readonly property bool focused: root.key(day) === root.key(root.focusDay)
                         implicitWidth: 44
                         implicitHeight: 40
-                        visible: inMonth
+                        // Days of the months around stay in the grid, empty, so that each
+                        // day of this month keeps its weekday's column.
+                        opacity: inMonth ? 1 : 0
+                        enabled: inMonth
                         Rectangle {
                             anchors.centerIn: parent
                             width: 36

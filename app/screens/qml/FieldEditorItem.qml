@@ -11,6 +11,8 @@ ColumnLayout {
     required property var editor
     readonly property string kind: editor.kind
     readonly property bool failed: editor.error.length > 0
+    // Enter in a one-line field.
+    signal submitted()
     spacing: 4
 
     // Gives the keyboard to this editor's control; false when it cannot take it.
@@ -49,6 +51,7 @@ ColumnLayout {
                         : root.kind === "phone" ? Qt.ImhDialableCharactersOnly
                         : root.kind === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
         onTextEdited: root.editor.text = text
+        onAccepted: root.submitted()
     }
 
     // Grows with its text up to four lines, then scrolls.
@@ -114,6 +117,8 @@ ColumnLayout {
         implicitHeight: 44
         hoverEnabled: true
         onClicked: picker.open()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: Theme.controlRadius
             color: dateBox.hovered ? Theme.alpha(Theme.onSurface, 0.04) : "transparent"
@@ -144,6 +149,9 @@ ColumnLayout {
             initialDate: root.editor.pickerInitialDate
             hasChosenDate: root.editor.dateText !== ""
             onPicked: (year, month, day) => root.editor.pickDay(year, month + 1, day)
+            // The keyboard goes back to this field, so the next Tab reaches the next one; once
+            // the popup has given up the keyboard itself.
+            onClosed: Qt.callLater(() => dateBox.forceActiveFocus(Qt.TabFocusReason))
         }
     }
 

@@ -234,8 +234,17 @@ Page {
                         topPadding: 4
                         bottomPadding: 4
                         Column {
+                            id: childRows
                             width: parent.width
+                            // The row that Tab reaches in this list; the arrows move it.
+                            property int current: 0
+                            function stepFocus(delta) {
+                                const row = childRepeater.itemAt(current + delta)
+                                if (row)
+                                    row.forceActiveFocus(Qt.TabFocusReason)
+                            }
                             Repeater {
+                                id: childRepeater
                                 model: childList.rows
                                 delegate: RecordListTile {
                                     required recordId
@@ -245,9 +254,14 @@ Page {
                                     required badgeLabel
                                     required badgeColour
                                     required property string collection
+                                    required property int index
+                                    objectName: "childRow_" + recordId
                                     width: parent.width
                                     collectionIcon: childList.icon
-                                    onOpenRequested: root.model.openChild(collection, recordId)
+                                    tabStop: index === Math.min(childRows.current, childRepeater.count - 1)
+                                    onFocusEntered: childRows.current = index
+                                    onStepRequested: (delta) => childRows.stepFocus(delta)
+                                    onOpenRequested: (id) => root.model.openChild(collection, id)
                                 }
                             }
                         }

@@ -33,6 +33,14 @@ Page {
     Component.onCompleted: Qt.callLater(focusFirstEditor)
     StackView.onActivated: focusFirstEditor()
 
+    // Enter in a one-line field saves, as the save button does; Escape closes the page as
+    // its close button does (an open dropdown or picker takes Escape for itself first).
+    function save() {
+        if (!root.model.saving)
+            root.model.save()
+    }
+    Keys.onEscapePressed: root.model.close()
+
     ScrollView {
         id: scroll
         anchors.fill: parent
@@ -63,6 +71,7 @@ Page {
                         required property var modelData
                         editor: modelData
                         width: modelData.width(root.width)
+                        onSubmitted: root.save()
                     }
                 }
             }
@@ -89,7 +98,7 @@ Page {
                 kind: "filled"
                 text: root.model.saveLabel
                 enabled: !root.model.saving
-                onClicked: root.model.save()
+                onClicked: root.save()
             }
             Label {
                 objectName: "formTitle"

@@ -83,23 +83,33 @@ Item {
             color: Theme.mutedText
             font.pixelSize: Theme.bodySize
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 16
-            leftPadding: 24
-            rightPadding: 24
-            AppButton {
-                id: confirmButton
-                objectName: "confirmButton"
-                kind: "filled"
-                onClicked: question.accept()
-            }
-            AppButton {
-                id: cancelButton
-                objectName: "cancelButton"
-                kind: "text"
-                onClicked: question.reject()
+        // The keyboard is in the dialog when it opens (on its text, not on the button of
+        // the last answer); the first Tab reaches Cancel, the safe answer, which comes
+        // before the confirm button at the trailing end.
+        focus: true
+        onOpened: questionText.forceActiveFocus()
+        footer: Item {
+            implicitWidth: answers.implicitWidth
+            implicitHeight: answers.implicitHeight
+            Row {
+                id: answers
+                anchors.right: parent.right
+                spacing: 8
+                padding: 16
+                leftPadding: 24
+                rightPadding: 24
+                AppButton {
+                    id: cancelButton
+                    objectName: "cancelButton"
+                    kind: "text"
+                    onClicked: question.reject()
+                }
+                AppButton {
+                    id: confirmButton
+                    objectName: "confirmButton"
+                    kind: "filled"
+                    onClicked: question.accept()
+                }
             }
         }
         onAccepted: { answered = true; RecordPages.answer(requestId, true) }

@@ -5,8 +5,9 @@ import "../../ui/qml"
 
 // The on-screen card of a computed table (a TableCardModel under a TableView): a heading row
 // of 42, compact data rows, numeric columns right-aligned, the totals in bold; scrolls
-// sideways when wider than the card, and the last column takes the width left over. With no
-// data rows only "Nothing to show yet." in a muted colour.
+// sideways, with its bar showing, when wider than the card. Columns keep their natural
+// widths, so the table stays together at the card's start. With no data rows only "Nothing to
+// show yet." in a muted colour.
 Item {
     id: root
     property var card: null
@@ -135,15 +136,7 @@ Item {
                     return Math.max(implicitColumnWidth(column), headerMetrics.advanceWidth(title) + padding)
                 }
                 rowHeightProvider: function(row) { return root.rowHeight }
-                columnWidthProvider: function(column) {
-                    const own = naturalWidth(column)
-                    if (column !== columns - 1)
-                        return own
-                    let others = columnSpacing * (columns - 1)
-                    for (let c = 0; c < columns - 1; ++c)
-                        others += naturalWidth(c)
-                    return Math.max(own, width - others)
-                }
+                columnWidthProvider: function(column) { return naturalWidth(column) }
 
                 delegate: Item {
                     required property string display

@@ -33,8 +33,9 @@ Item {
             objectName: "cellValue"
             width: parent.width
             horizontalAlignment: Text.AlignLeft
-            // A long amount wraps between digit groups, never inside one.
-            text: root.value.replace(/(\d),(?=\d)/g, "$1,\u200B")
+            // A long amount wraps between digit groups, never inside one, and never between
+            // its currency and its digits.
+            text: root.value.replace(/(\d),(?=\d)/g, "$1,\u200B").replace(/(\S) (?=-?\d)/g, "$1\u00A0")
             font.pixelSize: Theme.subtitleSize
             font.weight: root.coloured ? Font.Bold : Font.Normal
             color: root.coloured ? root.colour : Theme.onSurface

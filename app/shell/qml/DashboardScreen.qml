@@ -162,6 +162,14 @@ Item {
                         width: parent.width
                         padding: 0
                         contentItem: Column {
+                            id: rowColumn
+                            // The row that Tab reaches in this list; the arrows move it.
+                            property int current: 0
+                            function stepFocus(delta) {
+                                const row = rowRepeater.itemAt(current + delta)
+                                if (row)
+                                    row.forceActiveFocus(Qt.TabFocusReason)
+                            }
                             Repeater {
                                 id: rowRepeater
                                 model: listBlock.rows
@@ -174,9 +182,14 @@ Item {
                                     required badgeColour
                                     required property string collection
                                     required property string rowIcon
+                                    required property int index
+                                    objectName: "dashboardRow_" + recordId
                                     width: parent.width
                                     collectionIcon: rowIcon
-                                    onOpenRequested: vm.openRecord(collection, recordId)
+                                    tabStop: index === Math.min(rowColumn.current, rowRepeater.count - 1)
+                                    onFocusEntered: rowColumn.current = index
+                                    onStepRequested: (delta) => rowColumn.stepFocus(delta)
+                                    onOpenRequested: (id) => vm.openRecord(collection, id)
                                 }
                             }
                             Label {

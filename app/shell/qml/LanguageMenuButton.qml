@@ -16,7 +16,8 @@ Item {
         id: button
         anchors.centerIn: parent
         contentItem: Icon { name: "translate"; color: Theme.onSurface }
-        ToolTip.visible: hovered
+        // Hidden while the menu is open, which it would otherwise cover.
+        ToolTip.visible: hovered && !menu.visible
         ToolTip.delay: 500
         ToolTip.text: Tr.t("Language")
         onClicked: menu.open()

@@ -119,7 +119,7 @@ Page {
         anchors.right: parent.right
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        height: Math.min(root.headerHeight + tableView.rows * root.rowHeight + 8,
+        height: Math.min(root.headerHeight + tableView.rows * root.rowHeight + 8 + (tableView.scrollsSideways ? 10 : 0),
                          root.height - description.height - 4 - 16 - 20)
         padding: 0
 
@@ -163,20 +163,18 @@ Page {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
-                ScrollBar.horizontal: ScrollBar { policy: tableView.contentWidth > tableView.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                // Wider than the card: the bar stays, so the columns beyond its edge are no surprise.
+                readonly property bool scrollsSideways: contentWidth > width + 0.5
+                ScrollBar.horizontal: ScrollBar {
+                    objectName: "reportTableScrollBar"
+                    policy: tableView.scrollsSideways ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
                 onWidthChanged: forceLayout()
                 rowHeightProvider: function(row) { return root.rowHeight }
-                function ownWidth(column) {
+                // Each column its natural width: the table stays together at the card's start.
+                columnWidthProvider: function(column) {
                     const padding = (column === 0 ? root.cellPadding : 0) + (column === columns - 1 ? root.cellPadding : 0)
                     return (root.columnWidths[column] || 0) + padding
-                }
-                columnWidthProvider: function(column) {
-                    if (column !== columns - 1)
-                        return ownWidth(column)
-                    let others = columnSpacing * (columns - 1)
-                    for (let c = 0; c < columns - 1; ++c)
-                        others += ownWidth(c)
-                    return Math.max(ownWidth(column), width - others)
                 }
                 delegate: Label {
                     required property string display

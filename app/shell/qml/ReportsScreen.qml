@@ -22,6 +22,19 @@ Item {
         clip: true
         model: vm.reports
         ScrollBar.vertical: ScrollBar {}
+        // The cards are one stop of Tab: Tab reaches the current card, the arrows move it,
+        // Enter or Space opens it.
+        function stepFocus(delta) {
+            const next = currentIndex + delta
+            if (next < 0 || next >= count)
+                return
+            currentIndex = next
+            positionViewAtIndex(next, ListView.Contain)
+            // The view gives its current row the keyboard itself, for no reason that
+            // shows the ring: taken back and given again as by Tab.
+            currentItem.focus = false
+            currentItem.forceActiveFocus(Qt.TabFocusReason)
+        }
         delegate: ItemDelegate {
             id: entry
             required property var modelData
@@ -29,13 +42,18 @@ Item {
             objectName: "reportEntry" + index
             width: list.width
             padding: 16
+            focusPolicy: ListView.isCurrentItem || activeFocus ? Qt.TabFocus : Qt.NoFocus
             onClicked: vm.openReport(index)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            Keys.onUpPressed: list.stepFocus(-1)
+            Keys.onDownPressed: list.stepFocus(1)
             background: Rectangle {
                 color: entry.pressed ? Theme.alpha(Theme.onSurface, 0.10)
-                     : entry.hovered ? Theme.alpha(Theme.onSurface, 0.05) : Theme.surface
+                     : entry.hovered || entry.visualFocus ? Theme.alpha(Theme.onSurface, 0.05) : Theme.surface
                 radius: Theme.cardRadius
-                border.width: 1
-                border.color: Theme.cardBorder
+                border.width: entry.visualFocus ? 2 : 1
+                border.color: entry.visualFocus ? Theme.primary : Theme.cardBorder
             }
             contentItem: RowLayout {
                 spacing: 16

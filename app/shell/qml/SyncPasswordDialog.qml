@@ -92,23 +92,29 @@ Dialog {
             font.pixelSize: Theme.captionSize
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        spacing: 8
-        padding: 16
-        leftPadding: 24
-        rightPadding: 24
-        AppButton {
-            objectName: "syncConfirmButton"
-            kind: "filled"
-            text: dialog.reset ? Tr.t("Set new password") : Tr.t("Turn on")
-            onClicked: dialog.accept()
-        }
-        AppButton {
-            objectName: "syncCancelButton"
-            kind: "text"
-            text: Tr.t("Cancel")
-            onClicked: dialog.reject()
+    // Cancel comes before the confirm button at the trailing end, for Tab as on screen.
+    footer: Item {
+        implicitWidth: answers.implicitWidth
+        implicitHeight: answers.implicitHeight
+        Row {
+            id: answers
+            anchors.right: parent.right
+            spacing: 8
+            padding: 16
+            leftPadding: 24
+            rightPadding: 24
+            AppButton {
+                objectName: "syncCancelButton"
+                kind: "text"
+                text: Tr.t("Cancel")
+                onClicked: dialog.reject()
+            }
+            AppButton {
+                objectName: "syncConfirmButton"
+                kind: "filled"
+                text: dialog.reset ? Tr.t("Set new password") : Tr.t("Turn on")
+                onClicked: dialog.accept()
+            }
         }
     }
     onAccepted: {

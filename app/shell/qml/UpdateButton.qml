@@ -65,26 +65,36 @@ Item {
                 font.pixelSize: Theme.bodySize
             }
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 16
-            leftPadding: 24
-            rightPadding: 24
-            AppButton {
-                objectName: "downloadUpdateButton"
-                kind: "filled"
-                text: Tr.t("Download update")
-                onClicked: {
-                    dialog.close()
-                    check.downloadUpdate()
+        // The keyboard is in the dialog when it opens (on its text, not on the button used
+        // last); "Later" comes before the download button at the trailing end, for Tab as
+        // on screen.
+        focus: true
+        onOpened: offerText.forceActiveFocus()
+        footer: Item {
+            implicitWidth: answers.implicitWidth
+            implicitHeight: answers.implicitHeight
+            Row {
+                id: answers
+                anchors.right: parent.right
+                spacing: 8
+                padding: 16
+                leftPadding: 24
+                rightPadding: 24
+                AppButton {
+                    objectName: "laterButton"
+                    kind: "text"
+                    text: Tr.t("Later")
+                    onClicked: dialog.close()
                 }
-            }
-            AppButton {
-                objectName: "laterButton"
-                kind: "text"
-                text: Tr.t("Later")
-                onClicked: dialog.close()
+                AppButton {
+                    objectName: "downloadUpdateButton"
+                    kind: "filled"
+                    text: Tr.t("Download update")
+                    onClicked: {
+                        dialog.close()
+                        check.downloadUpdate()
+                    }
+                }
             }
         }
     }

@@ -26,6 +26,9 @@ Button {
     rightInset: 0
     font.weight: Font.DemiBold
     hoverEnabled: true
+    // Enter clicks the focused button, as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Row {
         spacing: 8

@@ -15,6 +15,17 @@ Drawer {
     signal activated(int index)
 
     edge: Tr.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
+    // Opens with the keyboard on the selected entry, so the arrows and Enter work at once;
+    // its ring shows when the drawer was opened from the keyboard (read before the entry
+    // takes the keyboard).
+    property bool openedByKeyboard: false
+    onAboutToShow: {
+        const focused = parent ? parent.Window.activeFocusItem : null
+        openedByKeyboard = focused !== null && focused.visualFocus === true
+        entries.currentIndex = currentIndex
+    }
+    onOpened: if (entries.currentItem)
+                  entries.currentItem.forceActiveFocus(openedByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     locale: Qt.locale(Tr.language)
     padding: 0
 
@@ -71,6 +82,19 @@ Drawer {
             boundsBehavior: Flickable.StopAtBounds
             model: drawer.model
             ScrollBar.vertical: ScrollBar {}
+            // The entries are one stop of Tab: the arrows move between them, Enter or Space
+            // opens one.
+            function stepFocus(delta) {
+                const next = currentIndex + delta
+                if (next < 0 || next >= count)
+                    return
+                currentIndex = next
+                positionViewAtIndex(next, ListView.Contain)
+                // The view gives its current row the keyboard itself, for no reason that
+                // shows the ring: taken back and given again as by Tab.
+                currentItem.focus = false
+                currentItem.forceActiveFocus(Qt.TabFocusReason)
+            }
             delegate: ItemDelegate {
                 id: entry
                 required property var modelData
@@ -82,7 +106,12 @@ Drawer {
                 hoverEnabled: true
                 leftPadding: 28
                 rightPadding: 28
+                focusPolicy: ListView.isCurrentItem || activeFocus ? Qt.TabFocus : Qt.NoFocus
                 onClicked: drawer.activated(index)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                Keys.onUpPressed: entries.stepFocus(-1)
+                Keys.onDownPressed: entries.stepFocus(1)
                 background: Rectangle {
                     x: 12
                     width: parent.width - 24

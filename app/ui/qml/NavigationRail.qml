@@ -25,8 +25,16 @@ Rectangle {
             y: 12
             width: parent.width
             spacing: rail.extended ? 4 : 12
+            // The destinations are one stop of Tab: Tab reaches the selected one, the arrows
+            // move between them, Enter or Space opens one.
+            function stepFocus(from, delta) {
+                const entry = entries.itemAt(from + delta)
+                if (entry)
+                    entry.forceActiveFocus(Qt.TabFocusReason)
+            }
 
             Repeater {
+                id: entries
                 model: rail.model
                 delegate: ItemDelegate {
                     id: entry
@@ -38,7 +46,12 @@ Rectangle {
                     height: rail.extended ? 52 : 64
                     hoverEnabled: true
                     padding: 0
+                    focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
                     onClicked: rail.activated(index)
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Keys.onUpPressed: column.stepFocus(index, -1)
+                    Keys.onDownPressed: column.stepFocus(index, 1)
 
                     background: Item {}
                     contentItem: Item {
@@ -51,6 +64,9 @@ Rectangle {
                             radius: height / 2
                             color: entry.selected ? Theme.secondaryContainer
                                  : entry.hovered ? Theme.alpha(Theme.onSurface, 0.08) : "transparent"
+                            // The keyboard focus ring.
+                            border.width: entry.visualFocus ? 2 : 0
+                            border.color: Theme.primary
                             Row {
                                 anchors.left: parent.left
                                 anchors.leftMargin: 16
@@ -84,6 +100,9 @@ Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 color: entry.selected ? Theme.secondaryContainer
                                      : entry.hovered ? Theme.alpha(Theme.onSurface, 0.08) : "transparent"
+                                // The keyboard focus ring.
+                                border.width: entry.visualFocus ? 2 : 0
+                                border.color: Theme.primary
                                 Icon {
                                     anchors.centerIn: parent
                                     name: entry.modelData.icon

@@ -47,4 +47,22 @@ ComboBox {
     }
     popup.height: Math.min(popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding,
                            box.maxPopupHeight)
+    // The menu is as wide as its longest option (the items' 16 px on each side and the
+    // frame), never narrower than the box nor wider than the window; it grows toward the
+    // box's trailing side.
+    FontMetrics {
+        id: optionMetrics
+        font: box.font
+    }
+    readonly property real widestOption: {
+        void Tr.revision
+        void box.model
+        let widest = 0
+        for (let i = 0; i < box.count; ++i)
+            widest = Math.max(widest, optionMetrics.advanceWidth(box.textAt(i)))
+        return Math.ceil(widest)
+    }
+    popup.width: Math.max(box.width, Math.min(widestOption + 2 * 16 + 2,
+                                              box.Window.width > 0 ? box.Window.width - 24 : Infinity))
+    popup.x: box.mirrored ? box.width - popup.width : 0
 }
