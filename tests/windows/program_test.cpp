@@ -19,19 +19,70 @@ std::wstring besideThisProgram(const wchar_t *name)
 
 const std::wstring program = besideThisProgram(L"tarnwell_desk.exe");
 
-// Runs the host with the stand-in in the given mode; its exit code, or -1 after 30 s.
-int runHost(const wchar_t *mode)
+struct HostRun {
+    int exitCode = -1;
+    std::vector<std::string> report; // what the stand-in engine saw, line by line
+};
+
+struct HostStart {
+    std::wstring arguments;           // after the program's path
+    const wchar_t *mode = nullptr;    // TARNWELL_STAND_IN
+    const wchar_t *dpi = nullptr;     // TARNWELL_STAND_IN_DPI
+    DWORD creationFlags = 0;
+    std::wstring programPath = program;
+};
+
+std::vector<std::string> readLines(const std::wstring &path)
 {
-    SetEnvironmentVariableW(L"TARNWELL_STAND_IN", mode);
-    std::wstring commandLine = L"\"" + program + L"\" a \"b c\"";
+    std::vector<std::string> lines;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return lines;
+    std::string text;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    CloseHandle(file);
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+std::wstring temporaryPath(const wchar_t *prefix)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    wchar_t path[MAX_PATH];
+    GetTempFileNameW(folder, prefix, 0, path);
+    return path;
+}
+
+// Runs the program with the stand-in; its exit code, or -1 after 30 s.
+HostRun runHost(const HostStart &start)
+{
+    const std::wstring reportPath = temporaryPath(L"rep");
+    DeleteFileW(reportPath.c_str());
+    SetEnvironmentVariableW(L"TARNWELL_STAND_IN", start.mode ? start.mode : L"close-after-first-frame");
+    SetEnvironmentVariableW(L"TARNWELL_STAND_IN_DPI", start.dpi ? start.dpi : L"96");
+    SetEnvironmentVariableW(L"TARNWELL_STAND_IN_REPORT", reportPath.c_str());
+    std::wstring commandLine = L"\"" + start.programPath + L"\"";
+    if (!start.arguments.empty())
+        commandLine += L" " + start.arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &process);
-    SetEnvironmentVariableW(L"TARNWELL_STAND_IN", nullptr);
-    if (!started)
-        return -2;
+    const BOOL started = CreateProcessW(start.programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                        start.creationFlags, nullptr, nullptr, &startup, &process);
+    for (const wchar_t *name : {L"TARNWELL_STAND_IN", L"TARNWELL_STAND_IN_DPI", L"TARNWELL_STAND_IN_REPORT"})
+        SetEnvironmentVariableW(name, nullptr);
+    HostRun run;
+    if (!started) {
+        run.exitCode = -2;
+        return run;
+    }
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
@@ -39,7 +90,18 @@ int runHost(const wchar_t *mode)
         TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    run.exitCode = static_cast<int>(code);
+    run.report = readLines(reportPath);
+    DeleteFileW(reportPath.c_str());
+    return run;
+}
+
+HostRun runHost(const wchar_t *mode)
+{
+    HostStart start;
+    start.arguments = L"a \"b c\"";
+    start.mode = mode;
+    return runHost(start);
 }
 
 std::wstring versionString(const std::vector<char> &info, const wchar_t *name)
@@ -76,11 +138,17 @@ struct ResourceModule {
 };
 } // namespace
 
+TEST_CASE(dumpReport)
+{
+    for (const std::string &line : runHost(L"close-after-first-frame").report)
+        std::printf("| %s\n", line.substr(0, 200).c_str());
+}
+
 TEST_CASE(hostExitsWithZeroWhenClosedAndOneWhenNoEngine)
 {
-    CHECK_EQ(runHost(L"close-after-first-frame"), 0);
-    CHECK_EQ(runHost(L"no-engine"), 1);
-    CHECK_EQ(runHost(L"no-view"), 1);
+    CHECK_EQ(runHost(L"close-after-first-frame").exitCode, 0);
+    CHECK_EQ(runHost(L"no-engine").exitCode, 1);
+    CHECK_EQ(runHost(L"no-view").exitCode, 1);
 }
 
 TEST_CASE(versionResourceStatesTheVersionAndBuildNumber)
