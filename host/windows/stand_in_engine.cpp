@@ -175,17 +175,24 @@ void registerUrlLauncher(TarnwellRegistrar *registrar) { recordRegistration("url
 StandInEngineState initialState()
 {
     StandInEngineState state;
-    if (const char *mode = std::getenv("TARNWELL_STAND_IN")) {
-        state.failController = std::strcmp(mode, "no-engine") == 0;
-        state.failView = std::strcmp(mode, "no-view") == 0;
-        state.closeAfterFirstFrame = std::strcmp(mode, "close-after-first-frame") == 0;
-        state.otherVersion = std::strcmp(mode, "other-version") == 0;
-    }
+    state.failController = standInMode("no-engine");
+    state.failView = standInMode("no-view");
+    state.closeAfterFirstFrame = standInMode("close-after-first-frame");
+    state.otherVersion = standInMode("other-version");
     if (const char *dpi = std::getenv("TARNWELL_STAND_IN_DPI"))
         state.monitorDpi = static_cast<unsigned>(std::strtoul(dpi, nullptr, 10));
     return state;
 }
 } // namespace
+
+bool standInMode(const char *mode)
+{
+    const char *modes = std::getenv("TARNWELL_STAND_IN");
+    if (!modes)
+        return false;
+    const std::string list = std::string(",") + modes + ",";
+    return list.find(std::string(",") + mode + ",") != std::string::npos;
+}
 
 StandInEngineState &standInEngine()
 {

@@ -1,7 +1,8 @@
 #include "stand_in_probes.h"
 
+#include "stand_in_engine.h"
+
 #include <dwmapi.h>
-#include <io.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -41,12 +42,6 @@ std::string number(long long value)
 std::string flag(bool value)
 {
     return value ? "1" : "0";
-}
-
-bool isMode(const char *mode)
-{
-    const char *value = std::getenv("TARNWELL_STAND_IN");
-    return value && std::strcmp(value, mode) == 0;
 }
 
 // Points the program's import of `function` (from any library) at `replacement`.
@@ -97,7 +92,7 @@ BOOL WINAPI recordAttachConsole(DWORD process)
 
 BOOL WINAPI recordIsDebuggerPresent()
 {
-    const BOOL result = isMode("debugger") ? TRUE : as<BOOL(WINAPI *)()>(realIsDebuggerPresent)();
+    const BOOL result = standInMode("debugger") ? TRUE : as<BOOL(WINAPI *)()>(realIsDebuggerPresent)();
     reportLine("IsDebuggerPresent " + flag(result));
     return result;
 }
@@ -128,7 +123,7 @@ LPWSTR WINAPI recordGetCommandLineW()
 {
     LPWSTR line = as<LPWSTR(WINAPI *)()>(realGetCommandLineW)();
     reportLine("GetCommandLineW");
-    if (!isMode("long-argument"))
+    if (!standInMode("long-argument"))
         return line;
     static std::wstring longLine = L"tarnwell_desk.exe " + std::wstring(40000, L'x');
     return longLine.data();
@@ -201,13 +196,6 @@ bool fillsClientArea(HWND root, HWND view)
     return EqualRect(&area, &rect) && area.right > 0;
 }
 
-bool isConsole(FILE *stream)
-{
-    DWORD mode = 0;
-    const intptr_t handle = _get_osfhandle(_fileno(stream));
-    return handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode);
-}
-
 // No console, a console of its own, or one shared with other processes (the parent's).
 std::string consoleText()
 {
@@ -272,7 +260,7 @@ void reportEngineStart(int width, int height, const TarnwellProject &project)
 
 void reportOutputStreams()
 {
-    reportLine("resync_output_streams stdout=" + flag(isConsole(stdout)) + " stderr=" + flag(isConsole(stderr)));
+    reportLine("resync_output_streams");
 }
 
 void probeHostWindow(HWND view)

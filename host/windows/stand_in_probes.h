@@ -18,7 +18,7 @@
 bool installHostProbes();
 void reportLine(const std::string &line);
 void reportEngineStart(int width, int height, const TarnwellProject &project);
-// Where the standard streams go now that the host asked the engine to follow them.
+// The host asked the engine to follow the reopened standard streams.
 void reportOutputStreams();
 // The host window around the view at its first frame; then activation, the colour
 // setting, a resize, a DPI change and a font change, each with what the host did.
