@@ -81,7 +81,7 @@ Function as(void *address)
 
 void *realAttachConsole, *realIsDebuggerPresent, *realAllocConsole, *realCoInitializeEx, *realCoUninitialize,
     *realGetCommandLineW, *realDwmSetWindowAttribute, *realRegisterClassW, *realCreateWindowExW, *realShowWindow,
-    *realPostQuitMessage;
+    *realPostQuitMessage, *realFreopen;
 
 BOOL WINAPI recordAttachConsole(DWORD process)
 {
@@ -174,6 +174,13 @@ void WINAPI recordPostQuitMessage(int code)
     as<void(WINAPI *)(int)>(realPostQuitMessage)(code);
 }
 
+errno_t recordFreopen(FILE **result, const char *path, const char *mode, FILE *stream)
+{
+    const char *name = stream == stdout ? "stdout" : stream == stderr ? "stderr" : "other";
+    reportLine(std::string("freopen_s ") + path + " " + mode + " " + name);
+    return as<errno_t (*)(FILE **, const char *, const char *, FILE *)>(realFreopen)(result, path, mode, stream);
+}
+
 std::string rectText(const RECT &rect)
 {
     return number(rect.left) + "," + number(rect.top) + "," + number(rect.right) + "," + number(rect.bottom);
@@ -222,6 +229,7 @@ bool installHostProbes()
     routeImport("CreateWindowExW", reinterpret_cast<void *>(recordCreateWindowExW), &realCreateWindowExW);
     routeImport("ShowWindow", reinterpret_cast<void *>(recordShowWindow), &realShowWindow);
     routeImport("PostQuitMessage", reinterpret_cast<void *>(recordPostQuitMessage), &realPostQuitMessage);
+    routeImport("freopen_s", reinterpret_cast<void *>(recordFreopen), &realFreopen);
     reportLine("loaded");
     return true;
 }

@@ -3,8 +3,9 @@
 // What the stand-in engine tells the host's tests of the program that loaded it. With
 // TARNWELL_STAND_IN_REPORT naming a file, every line below is appended to it as it happens:
 // the Windows calls the program makes (its imports are routed through recorders: console,
-// COM, command line, window class, window, show, title-bar attribute, quit), what the
-// engine was given, and what the host window looks like and does at the first frame.
+// standard streams, COM, command line, window class, window, show, title-bar attribute,
+// quit), what the engine was given, and what the host window looks like and does at the
+// first frame.
 // TARNWELL_STAND_IN "debugger" makes IsDebuggerPresent say yes; "long-argument" gives the
 // program a command line with one argument of 40,000 units.
 

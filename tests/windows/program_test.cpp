@@ -279,7 +279,7 @@ TEST_CASE(consoleIsThePromptsOrTheDebuggersOrNone)
         start.arguments = L"/c start \"\" /wait \"" + program + L"\"";
         start.creationFlags = CREATE_NEW_CONSOLE;
         const HostRun run = runHost(start);
-        CHECK_EQ(linesStartingWith(run.report, {"AttachConsole", "IsDebuggerPresent", "AllocConsole", "console", "resync"}),
+        CHECK_EQ(linesStartingWith(run.report, {"AttachConsole", "IsDebuggerPresent", "AllocConsole", "freopen_s", "console", "resync"}),
                  (std::vector<std::string>{"AttachConsole -1 1", "console shared"}));
     }
 
@@ -291,8 +291,8 @@ TEST_CASE(consoleIsThePromptsOrTheDebuggersOrNone)
         {L"close-after-first-frame", {"AttachConsole -1 0", "IsDebuggerPresent 0", "console none"}},
         // Under a debugger: a console of its own, the standard streams on it.
         {L"close-after-first-frame,debugger",
-         {"AttachConsole -1 0", "IsDebuggerPresent 1", "AllocConsole 1", "resync_output_streams",
-          "console own"}},
+         {"AttachConsole -1 0", "IsDebuggerPresent 1", "AllocConsole 1", "freopen_s CONOUT$ w stdout",
+          "freopen_s CONOUT$ w stderr", "resync_output_streams", "console own"}},
     };
     for (const auto &test : cases) {
         HostStart start;
@@ -300,7 +300,7 @@ TEST_CASE(consoleIsThePromptsOrTheDebuggersOrNone)
         start.creationFlags = DETACHED_PROCESS;
         const HostRun run = runHost(start);
         CHECK_EQ(run.exitCode, 0);
-        CHECK_EQ(linesStartingWith(run.report, {"AttachConsole", "IsDebuggerPresent", "AllocConsole", "console", "resync"}),
+        CHECK_EQ(linesStartingWith(run.report, {"AttachConsole", "IsDebuggerPresent", "AllocConsole", "freopen_s", "console", "resync"}),
                  test.expected);
     }
 }
