@@ -16,6 +16,11 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellscalingapi.h>
+#endif
+
 class AppController;
 
 struct TarnwellRegistrar {
@@ -36,6 +41,13 @@ struct TarnwellView {
 };
 
 struct TarnwellViewController {
+#ifdef Q_OS_WIN
+    // Windows: the view is a child window from the start, of a hidden holder until the
+    // host makes it the child of its own window; then of that window (foreign to Qt).
+    // Declared before the view, so they go after it.
+    std::unique_ptr<QWindow> holder;
+    std::unique_ptr<QWindow> hostWindow;
+#endif
     std::unique_ptr<QQuickView> window;
     TarnwellEngine engine;
     TarnwellView view;
@@ -58,9 +70,16 @@ void ensureApplication()
     QApplication::setOrganizationName(QStringLiteral("velmora"));
 }
 
-// Qt knows screens, not the system's monitor handles: the primary screen's DPI.
-unsigned monitorDpi(void *)
+// Qt knows screens, not the system's monitor handles: the primary screen's DPI; on
+// Windows the monitor's own.
+unsigned monitorDpi([[maybe_unused]] void *monitor)
 {
+#ifdef Q_OS_WIN
+    UINT x = 96;
+    UINT y = 96;
+    if (monitor && GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y) == S_OK)
+        return x;
+#endif
     try {
         ensureApplication();
         if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -89,6 +108,12 @@ TarnwellViewController *createViewController(int width, int height, const Tarnwe
         // The host's sizes are the system's pixels; Qt's are logical.
         const qreal ratio = controller->window->devicePixelRatio();
         controller->window->resize(qRound(width / ratio), qRound(height / ratio));
+#ifdef Q_OS_WIN
+        controller->holder = std::make_unique<QWindow>();
+        controller->holder->create();
+        controller->window->setParent(controller->holder.get());
+        controller->window->show();
+#endif
         controller->controller = appMain(controller->window.get())->controller();
         controller->engine.view = controller->window.get();
         controller->view.window = controller->window.get();
@@ -138,9 +163,23 @@ void forceRedraw(TarnwellViewController *controller)
     controller->window->update();
 }
 
-int handleTopLevelMessage(TarnwellViewController *, void *, unsigned, uintptr_t, intptr_t, intptr_t *)
+// Qt handles its own window's messages; the host's frame needs nothing of it. On Windows
+// the first message tells Qt the window the host put the view into.
+int handleTopLevelMessage([[maybe_unused]] TarnwellViewController *controller, [[maybe_unused]] void *window,
+                          unsigned, uintptr_t, intptr_t, intptr_t *)
 {
-    return 0; // Qt handles its own window's messages; the host's frame needs nothing of it
+#ifdef Q_OS_WIN
+    try {
+        if (!controller->hostWindow && window && GetParent(HWND(controller->window->winId())) == HWND(window)) {
+            controller->hostWindow.reset(QWindow::fromWinId(WId(window)));
+            controller->window->setParent(controller->hostWindow.get());
+            controller->holder.reset();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcShell, "The view could not follow the host window: %s", e.what());
+    }
+#endif
+    return 0;
 }
 
 TarnwellRegistrar *registrarForPlugin(TarnwellEngine *engine, const char *name)

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
@@ -134,6 +135,30 @@ QByteArray renderPdfBytes(const PrintableDocument &document, const BusinessDetai
     return buffer.data();
 }
 
+void paintDocumentPages(QPagedPaintDevice &device, const PrintableDocument &document, const BusinessDetails &business,
+                        const std::optional<DocumentFontTheme> &theme)
+{
+    QtTextMeasurer measurer(theme);
+    const DocumentLayout layout = layoutDocument(document, business, measurer);
+    const QRectF paper = device.pageLayout().fullRect(QPageLayout::Point);
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const double fit = std::min(paper.width() / a4.width(), paper.height() / a4.height());
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("The printer could not be started");
+    // The layout's pixels are 720 to the inch; the device's are its own.
+    painter.scale(fit * device.logicalDpiX() / dpi, fit * device.logicalDpiY() / dpi);
+    for (int i = 0; i < layout.pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            throw std::runtime_error("The printer refused a new page");
+        }
+        paintPage(painter, layout.pages[i], measurer);
+    }
+    if (!painter.end())
+        throw std::runtime_error("The printer could not finish the document");
+}
+
 QCoro::Task<RenderedPdf> renderDocumentPdf(PrintableDocument document, BusinessDetails business)
 {
     const std::optional<DocumentFontTheme> theme = co_await loadDocumentFonts();
@@ -150,5 +175,5 @@ QCoro::Task<RenderedPdf> renderDocumentPdf(PrintableDocument document, BusinessD
     const Outcome outcome = co_await rendering;
     if (const QString *error = std::get_if<QString>(&outcome))
         throw std::runtime_error(error->toStdString());
-    co_return RenderedPdf{std::get<QByteArray>(outcome), theme.has_value()};
+    co_return RenderedPdf{std::get<QByteArray>(outcome), theme.has_value(), theme};
 }

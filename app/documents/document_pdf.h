@@ -27,7 +27,15 @@ private:
 struct RenderedPdf {
     QByteArray bytes;
     bool documentFonts = false; // false: the standard fonts stood in for them
+    std::optional<DocumentFontTheme> theme; // the fonts the bytes were rendered with
 };
+
+class QPagedPaintDevice;
+// Lays out and paints the pages of renderPdfBytes on another device (a printer), on the
+// calling thread: the A4 pages scaled to fit the device's paper, from its corner (the
+// device prints its full page). Throws DocumentLayoutError or std::runtime_error.
+void paintDocumentPages(QPagedPaintDevice &device, const PrintableDocument &document, const BusinessDetails &business,
+                        const std::optional<DocumentFontTheme> &theme);
 
 // Lays out and paints on the calling thread; throws DocumentLayoutError or std::runtime_error.
 QByteArray renderPdfBytes(const PrintableDocument &document, const BusinessDetails &business,

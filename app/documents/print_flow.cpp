@@ -17,7 +17,8 @@ QCoro::Task<> printDocument(AppController *controller, std::shared_ptr<const Pri
     // Read at every print, so a change on the settings screen shows on the next one.
     BusinessDetails business = businessDetailsOf(controller->store());
     PrintableDocument copy = *document;
-    QCoro::Task<RenderedPdf> rendering = renderDocumentPdf(std::move(copy), std::move(business));
+    BusinessDetails forPdf = business;
+    QCoro::Task<RenderedPdf> rendering = renderDocumentPdf(std::move(copy), std::move(forPdf));
     const RenderedPdf pdf = co_await std::move(rendering);
     if (!pdf.documentFonts)
         reportFailure(translate(QStringLiteral("The document fonts could not be loaded; the document uses the "
@@ -25,8 +26,12 @@ QCoro::Task<> printDocument(AppController *controller, std::shared_ptr<const Pri
     // Always the A4 layout, whatever paper the dialog has in mind. Arguments are bound to
     // locals first: g++ 12 destroys some temporaries of a co_await argument twice.
     PrintBytesCallback provideBytes = [bytes = pdf.bytes](const PrintPageFormat &) { return bytes; };
+    // A printer that is not sent the PDF gets the same pages painted on it.
+    PrintPagesCallback paintPages = [document, business = std::move(business), theme = pdf.theme](QPagedPaintDevice &device) {
+        paintDocumentPages(device, *document, business, theme);
+    };
     QString jobName = printJobName(*document);
-    co_await service.print(std::move(jobName), std::move(provideBytes));
+    co_await service.printWithPages(std::move(jobName), std::move(provideBytes), std::move(paintPages));
 }
 
 PrintDocumentFunction printFlow(PrintService *service)

@@ -9,9 +9,10 @@
 #include <QSaveFile>
 #include <QtConcurrent>
 
-#if __has_include(<cups/cups.h>)
+// The build defines TARNWELL_HAS_CUPS where it found CUPS (Linux); elsewhere the pages are
+// painted on Qt's printer.
+#ifdef TARNWELL_HAS_CUPS
 #include <cups/cups.h>
-#define TARNWELL_HAS_CUPS 1
 #endif
 
 #include <stdexcept>
@@ -32,10 +33,10 @@ void saveFile(const QString &path, const QByteArray &pdf)
         throw std::runtime_error("Could not write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
+#ifdef TARNWELL_HAS_CUPS
 // Blocking: CUPS talks to the print server. Empty on success, else the server's message.
 QString sendToPrinter(const QString &printerName, const QString &jobName, const QByteArray &pdf, int copies)
 {
-#ifdef TARNWELL_HAS_CUPS
     // QPrinter names a CUPS instance "printer/instance"; the job goes to the printer.
     const QByteArray destination = printerName.section(u'/', 0, 0).toUtf8();
     const QByteArray title = jobName.toUtf8();
@@ -58,17 +59,17 @@ QString sendToPrinter(const QString &printerName, const QString &jobName, const 
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination.constData()) > IPP_STATUS_OK_CONFLICTING)
         return QString::fromUtf8(cupsLastErrorString());
     return {};
-#else
-    Q_UNUSED(printerName);
-    Q_UNUSED(jobName);
-    Q_UNUSED(pdf);
-    Q_UNUSED(copies);
-    return QStringLiteral("Printing to a printer is not available here; print to a file instead");
-#endif
 }
+#endif
 } // namespace
 
 QCoro::Task<bool> SystemPrintService::print(QString jobName, PrintBytesCallback bytes)
+{
+    return printWithPages(std::move(jobName), std::move(bytes), {});
+}
+
+QCoro::Task<bool> SystemPrintService::printWithPages(QString jobName, PrintBytesCallback bytes,
+                                                    [[maybe_unused]] PrintPagesCallback pages)
 {
     // The printer lives as long as the dialog that refers to it.
     auto *printer = new QPrinter(QPrinter::HighResolution);
@@ -91,6 +92,7 @@ QCoro::Task<bool> SystemPrintService::print(QString jobName, PrintBytesCallback 
         saveFile(printer->outputFileName(), pdf);
         co_return true;
     }
+#ifdef TARNWELL_HAS_CUPS
     const QString printerName = printer->printerName();
     const int copies = printer->copyCount();
     QFuture<QString> sending = QtConcurrent::run([=] { return sendToPrinter(printerName, jobName, pdf, copies); });
@@ -98,4 +100,13 @@ QCoro::Task<bool> SystemPrintService::print(QString jobName, PrintBytesCallback 
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     co_return true;
+#else
+    // The system's printer driver gets the pages painted on it, on this thread (QPrinter
+    // belongs to it), before the dialog and its printer go.
+    if (!pages)
+        throw std::runtime_error("This document cannot be sent to a printer; print it to a file instead");
+    printer->setFullPage(true);
+    pages(*printer);
+    co_return true;
+#endif
 }

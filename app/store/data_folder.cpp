@@ -16,6 +16,8 @@
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
+#include "store/windows_file_replace.h"
+
 #include <io.h>
 #include <windows.h>
 #else
@@ -58,6 +60,21 @@ void flushDirectory([[maybe_unused]] const QString &directory)
     }
 #endif
 }
+// Puts `from` in place of `to` in one step. Empty on success, else the reason.
+QString replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    // Another program holding the old file open is waited for a moment.
+    return QString::fromStdString(replaceFileRetrying(QDir::toNativeSeparators(from).toStdWString(),
+                                                      QDir::toNativeSeparators(to).toStdWString()));
+#else
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            error);
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
+#endif
+}
+
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool sameBytes(const QString &a, const QString &b)
@@ -247,11 +264,8 @@ void DocumentFileWriter::commit(std::optional<QString> &keptPath)
     const QString &path = m_target.path;
     if (m_target.keepFirst && QFileInfo::exists(path))
         keptPath = keepFileAside(path);
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(m_tmpPath.toStdU16String()), std::filesystem::path(path.toStdU16String()),
-                            error);
-    if (error)
-        fileError(QStringLiteral("Cannot replace"), path, QString::fromLocal8Bit(error.message().c_str()));
+    if (const QString error = replaceFile(m_tmpPath, path); !error.isEmpty())
+        fileError(QStringLiteral("Cannot replace"), path, error);
     m_committed = true;
     flushDirectory(QFileInfo(path).absolutePath());
 }
@@ -290,13 +304,10 @@ void settleInterruptedRestore(const QString &directory)
             continue;
         }
         const QString to = from.chopped(restoreStagedSuffix.size());
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                                error);
-        if (error) {
+        if (const QString error = replaceFile(from, to); !error.isEmpty()) {
             settled = false;
             qCWarning(lcStore).noquote() << "Cannot finish the interrupted restore of" << QDir::toNativeSeparators(to) << ":"
-                                         << QString::fromLocal8Bit(error.message().c_str());
+                                         << error;
         }
     }
     flushDirectory(directory);

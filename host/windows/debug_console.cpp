@@ -1,6 +1,6 @@
 #include "debug_console.h"
 
-#include "../tarnwell_engine.h"
+#include "engine_library.h"
 
 #include <windows.h>
 
@@ -18,5 +18,5 @@ void openDebugConsole()
     if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0)
         _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
-    tarnwell_engine_api()->resync_output_streams();
+    engineApi().resync_output_streams();
 }

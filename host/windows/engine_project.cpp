@@ -22,15 +22,25 @@ std::wstring programFolder()
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
+
+std::wstring projectFolderPath(const wchar_t *projectFolder)
+{
+    return programFolder() + projectFolder + L"\\";
+}
 } // namespace
+
+std::wstring engineLibraryPath(const wchar_t *projectFolder)
+{
+    return projectFolderPath(projectFolder) + appLibraryFileName;
+}
 
 EngineProject makeEngineProject(const wchar_t *projectFolder)
 {
-    const std::wstring folder = programFolder() + projectFolder + L"\\";
+    const std::wstring folder = projectFolderPath(projectFolder);
     EngineProject project;
     project.assetsPath = wideToUtf8((folder + L"assets").c_str());
     project.icuDataPath = wideToUtf8((folder + L"icudtl.dat").c_str());
-    project.appLibraryPath = wideToUtf8((folder + L"app.dll").c_str());
+    project.appLibraryPath = wideToUtf8(engineLibraryPath(projectFolder).c_str());
     return project;
 }
 

@@ -1,6 +1,7 @@
 #include "host_entry.h"
 
 #include "debug_console.h"
+#include "engine_library.h"
 #include "host_window.h"
 #include "program_arguments.h"
 
@@ -13,6 +14,10 @@ void initialiseComApartment()
 
 int hostEntry()
 {
+    // The engine comes first: the console's streams and the window's DPI are its too.
+    if (!loadEngineLibrary(engineLibraryPath(hostProjectFolder)))
+        return 1;
+
     // A start from a command prompt writes to it; a start under a debugger gets a console.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         openDebugConsole();

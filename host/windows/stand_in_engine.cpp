@@ -1,6 +1,7 @@
 #include "stand_in_engine.h"
 
 #include "../tarnwell_engine.h"
+#include "stand_in_probes.h"
 
 #include <windows.h>
 #include <shellscalingapi.h>
@@ -43,6 +44,8 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM first, LPARAM s
             const TarnwellFrameCallback callback = engine->nextFrame;
             engine->nextFrame = nullptr;
             callback(engine->nextFrameData);
+            if (standInEngine().framesDrawn == 1)
+                probeHostWindow(window);
         }
         if (standInEngine().closeAfterFirstFrame)
             PostMessageW(GetAncestor(window, GA_ROOT), WM_CLOSE, 0, 0);
@@ -82,6 +85,7 @@ TarnwellViewController *createViewController(int width, int height, const Tarnwe
     state.lastWidth = width;
     state.lastHeight = height;
     state.lastArguments.assign(project->arguments, project->arguments + project->argument_count);
+    reportEngineStart(width, height, *project);
     if (state.failController)
         return nullptr;
     registerViewClass();
@@ -105,6 +109,7 @@ void destroyViewController(TarnwellViewController *controller)
         DestroyWindow(controller->holder);
     --standInEngine().controllersAlive;
     delete controller;
+    reportLine("destroy_view_controller");
 }
 
 TarnwellEngine *controllerEngine(TarnwellViewController *controller)
@@ -149,13 +154,18 @@ void setNextFrameCallback(TarnwellEngine *engine, TarnwellFrameCallback callback
 void reloadSystemFonts(TarnwellEngine *)
 {
     ++standInEngine().fontReloads;
+    reportLine("reload_system_fonts");
 }
 
-void resyncOutputStreams() {}
+void resyncOutputStreams()
+{
+    reportOutputStreams();
+}
 
 void recordRegistration(const char *plugin, TarnwellRegistrar *registrar)
 {
     standInEngine().registrations.push_back(std::string(plugin) + "@" + (registrar ? registrar->name : ""));
+    reportLine("register " + standInEngine().registrations.back());
 }
 
 void registerSecureStorage(TarnwellRegistrar *registrar) { recordRegistration("secure_storage", registrar); }
@@ -165,16 +175,24 @@ void registerUrlLauncher(TarnwellRegistrar *registrar) { recordRegistration("url
 StandInEngineState initialState()
 {
     StandInEngineState state;
-    if (const char *mode = std::getenv("TARNWELL_STAND_IN")) {
-        state.failController = std::strcmp(mode, "no-engine") == 0;
-        state.failView = std::strcmp(mode, "no-view") == 0;
-        state.closeAfterFirstFrame = std::strcmp(mode, "close-after-first-frame") == 0;
-    }
+    state.failController = standInMode("no-engine");
+    state.failView = standInMode("no-view");
+    state.closeAfterFirstFrame = standInMode("close-after-first-frame");
+    state.otherVersion = standInMode("other-version");
     if (const char *dpi = std::getenv("TARNWELL_STAND_IN_DPI"))
         state.monitorDpi = static_cast<unsigned>(std::strtoul(dpi, nullptr, 10));
     return state;
 }
 } // namespace
+
+bool standInMode(const char *mode)
+{
+    const char *modes = std::getenv("TARNWELL_STAND_IN");
+    if (!modes)
+        return false;
+    const std::string list = std::string(",") + modes + ",";
+    return list.find(std::string(",") + mode + ",") != std::string::npos;
+}
 
 StandInEngineState &standInEngine()
 {
@@ -182,10 +200,18 @@ StandInEngineState &standInEngine()
     return state;
 }
 
-extern "C" const TarnwellEngineApi *tarnwell_engine_api(void)
+extern "C" __declspec(dllexport) StandInEngineState *tarnwell_stand_in(void)
 {
+    return &standInEngine();
+}
+
+extern "C" __declspec(dllexport) const TarnwellEngineApi *tarnwell_engine_api(void)
+{
+    static const bool probing = installHostProbes();
+    (void)probing;
+    // "other-version": a whole table, of a version the host does not know.
     static const TarnwellEngineApi api = {
-        TARNWELL_ENGINE_API_VERSION,
+        TARNWELL_ENGINE_API_VERSION + (standInEngine().otherVersion ? 1 : 0),
         monitorDpi,
         createViewController,
         destroyViewController,

@@ -1,6 +1,6 @@
 #include "win32_window.h"
 
-#include "../tarnwell_engine.h"
+#include "engine_library.h"
 
 #include <dwmapi.h>
 
@@ -79,7 +79,7 @@ bool Win32Window::openWindow(const std::wstring &title, Point origin, Size size)
 
     const POINT target{static_cast<LONG>(origin.x), static_cast<LONG>(origin.y)};
     HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
-    const double scale = tarnwell_engine_api()->monitor_dpi(monitor) / 96.0;
+    const double scale = engineApi().monitor_dpi(monitor) / 96.0;
 
     HWND window = CreateWindowExW(0, hostWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
                                   scaled(origin.x, scale), scaled(origin.y, scale),

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -118,6 +120,37 @@ TEST_F(PdfRender, PagesFontsAndTexts)
     EXPECT_TRUE(last.contains(u"Authorised signatory"_s));
     if (const QString keep = qEnvironmentVariable("TARNWELL_DOCUMENT_DIR"); !keep.isEmpty())
         QFile::copy(path, QDir(keep).filePath(u"long-arabic.pdf"_s));
+}
+
+// What a printer without CUPS (Windows) is given: the same pages painted on its device,
+// scaled to its paper, here a US Letter device at 600 dpi.
+TEST_F(PdfRender, PaintedPagesAreThePdfsOnOtherPaper)
+{
+    const BusinessDetails business{u"Lahore Motors"_s, u"12 Mall Road"_s, u"0300 1234567"_s, u"Thank you"_s};
+    const RenderedPdf pdf = runTask(renderDocumentPdf(longInvoice(), business));
+    ASSERT_TRUE(pdf.theme.has_value());
+    const QString pdfPath = write(pdf.bytes);
+    const int pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(run(u"pdfinfo"_s, {pdfPath})).captured(1).toInt();
+    ASSERT_GE(pages, 3);
+
+    const QString printedPath = dir.filePath(u"printed.pdf"_s);
+    {
+        QPdfWriter printer(printedPath);
+        printer.setResolution(600);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        paintDocumentPages(printer, longInvoice(), business, pdf.theme);
+    }
+    const QString info = run(u"pdfinfo"_s, {printedPath});
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+612 x 792 pts"_s))) << info.toStdString();
+    for (int i = 1; i <= pages; ++i) {
+        const QString text =
+            run(u"pdftotext"_s, {u"-f"_s, QString::number(i), u"-l"_s, QString::number(i), printedPath, u"-"_s});
+        EXPECT_TRUE(text.contains(u"Page %1 of %2"_s.arg(i).arg(pages))) << i;
+        EXPECT_TRUE(text.contains(u"Lahore Motors"_s)) << i;
+    }
+    EXPECT_TRUE(run(u"pdftotext"_s, {u"-f"_s, QString::number(pages), printedPath, u"-"_s}).contains(u"RV-0120"_s));
 }
 
 TEST_F(PdfRender, MissingFontsFallBackAndAreTriedAgain)
