@@ -50,6 +50,10 @@ QCoro::Task<> startAppController(AppController *controller)
     co_await loadStore(controller);
     SyncService &sync = createSyncService(controller);
     co_await sync.loadSyncState();
+    if (const std::optional<UnreadableDocument> &state = sync.unreadableState()) {
+        controller->unreadableDocuments.append(*state);
+        controller->notify();
+    }
     if (sync.isSyncOn()) {
         detach(syncNow(controller), QStringLiteral("Sync"));
         startPeriodicSync(controller);
