@@ -7,10 +7,12 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -109,12 +111,25 @@ private:
 // and drops them when it is not, so the folder holds either the old or the new documents.
 inline constexpr QLatin1String restoreStagedSuffix(".restore");
 inline constexpr QLatin1String restoreCommitMarker("restore.commit");
+// The marker names each staged file with the length and SHA-256 of what was staged.
+struct StagedFile {
+    QString name; // in the folder: "cars.json.json.restore"
+    qint64 size = 0;
+    QByteArray sha256;
+};
+StagedFile stagedFile(const QString &stagedPath, const QByteArray &bytes);
 // Makes the marker in the directory, flushed to the disk; throws std::runtime_error.
-void writeRestoreCommitMarker(const QString &directory);
+void writeRestoreCommitMarker(const QString &directory, const QList<StagedFile> &staged);
 void removeRestoreCommitMarker(const QString &directory);
-// Completes or undoes a restore a kill interrupted (see above). Never throws: what cannot
+// Whether staged bytes read as the document of that store name ("cars.json").
+using StagedDocumentCheck = std::function<bool(const QString &storeName, const QByteArray &bytes)>;
+// Completes or undoes a restore a kill interrupted (see above). The staged files are rolled
+// forward only when every one the marker names is there as staged (a regular file with
+// those bytes, reading as its document) or already in place; otherwise they are dropped
+// and the documents stay as they are. A marker of older builds is empty: then the staged
+// files found are the set, and each must read as its document. Never throws: what cannot
 // be done is logged and left for the next start.
-void settleInterruptedRestore(const QString &directory);
+void settleInterruptedRestore(const QString &directory, const StagedDocumentCheck &readsAsDocument);
 
 // What replacing a file did: where its old bytes were kept, and the failure that stopped it.
 struct DocumentReplacement {
