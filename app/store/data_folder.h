@@ -79,7 +79,9 @@ QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName
 // temporary file is removed again.
 class DocumentFileWriter {
 public:
-    // Creates the temporary file; throws std::runtime_error.
+    // Creates the temporary file, owner-read-write, after removing whatever stood at its
+    // name (a link is not followed); throws std::runtime_error, also when a folder that is
+    // not empty stands there.
     explicit DocumentFileWriter(DocumentTarget target, QString suffix = QStringLiteral(".tmp"));
     ~DocumentFileWriter();
     DocumentFileWriter(const DocumentFileWriter &) = delete;
@@ -141,13 +143,15 @@ void finishReplacement(DataFolder &folder, const DocumentTarget &target, const D
 
 // Keeps the document's present file under a name beside it that no file has yet
 // ("<file>.unreadable-<yyyyMMdd-HHmmss>"), as a hard link where the file system has them
-// and as a flushed copy otherwise; a kept file with the same bytes is reused instead of
-// making another. Records the kept path in keptFiles and returns it; nothing when there
-// is no file. Throws std::runtime_error when the file cannot be kept.
+// and as a flushed copy otherwise; a file over the size limit is never read: where it
+// cannot be linked it is moved to that name. A kept file that is the same file, or holds
+// the same bytes (a file within the limit), is reused instead of making another. Works on
+// a worker. Records the kept path in keptFiles and returns it; nothing when there is no
+// file. Throws std::runtime_error when the file cannot be kept.
 QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName);
 
 // A document's file as found: absent (no file, or an empty one), there but not readable
-// (or over the limit), or its bytes. Synchronous, for workers that read many at once.
+// (or over the limit, of which no more than the limit is read), or its bytes. Synchronous, for workers that read many at once.
 // Given room, the bytes are read into it and only look at it, so they last no longer
 // than it does (for a reader done with them at once: the load reads 30 MB so).
 struct DocumentFile {
