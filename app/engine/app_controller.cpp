@@ -77,6 +77,10 @@ QCoro::Task<> AppController::start()
     co_await load();
     SyncService &sync = syncService();
     co_await sync.loadSyncState();
+    if (const std::optional<UnreadableDocument> &state = sync.unreadableState()) {
+        m_unreadableDocuments.append(*state);
+        notify();
+    }
     if (sync.isSyncOn()) {
         detach(syncNow(), QStringLiteral("Sync"));
         startPeriodicSync();

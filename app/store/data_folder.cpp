@@ -1,8 +1,10 @@
 #include "store/data_folder.h"
 
+#include "model/json.h"
 #include "model/logging.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QStringDecoder>
 #include <QtConcurrentRun>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -22,6 +25,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -77,30 +81,89 @@ QString replaceFile(const QString &from, const QString &to)
 
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-bool sameBytes(const QString &a, const QString &b)
+std::filesystem::path fsPath(const QString &path)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    while (!fa.atEnd()) {
-        const QByteArray chunk = fa.read(1 << 20);
-        if (chunk.isEmpty() || chunk != fb.read(chunk.size()))
-            return false;
-    }
-    return true;
+    return std::filesystem::path(path.toStdU16String());
 }
 
-// A copy that refuses to replace any file, flushed to the disk before it counts.
+// What stands at the path itself, a link not followed.
+std::filesystem::file_status entryStatus(const QString &path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(fsPath(path), error);
+}
+
+bool entryExists(const QString &path)
+{
+    return std::filesystem::exists(entryStatus(path));
+}
+
+// The length of a regular file (a link not followed); nothing for anything else.
+std::optional<qint64> regularFileSize(const QString &path)
+{
+    if (!std::filesystem::is_regular_file(entryStatus(path)))
+        return std::nullopt;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fsPath(path), error);
+    if (error)
+        return std::nullopt;
+    return qint64(size);
+}
+
+// Two names of one file (hard links), neither followed when it is a link.
+bool sameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_WIN
+    std::error_code error;
+    return std::filesystem::equivalent(fsPath(a), fsPath(b), error);
+#else
+    struct stat sa, sb;
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::lstat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+}
+
+// The SHA-256 of a regular file of the given size within the limit, read no further than
+// that size; nothing when it cannot be read or is not that long.
+std::optional<QByteArray> contentHash(const QString &path, qint64 size)
+{
+    if (size > maxDocumentLength || regularFileSize(path) != size)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 left = size;
+    QByteArray chunk(qsizetype(std::min<qint64>(left, 1 << 20)), Qt::Uninitialized);
+    while (left > 0) {
+        const qint64 n = file.read(chunk.data(), std::min<qint64>(left, chunk.size()));
+        if (n <= 0)
+            return std::nullopt;
+        hash.addData(QByteArrayView(chunk.constData(), qsizetype(n)));
+        left -= n;
+    }
+    char extra;
+    if (file.read(&extra, 1) != 0)
+        return std::nullopt; // grown meanwhile
+    return hash.result();
+}
+
+// A copy that refuses to replace any file, flushed to the disk before it counts. Only for
+// a regular file within the limit: no more is ever read.
 bool copyNew(const QString &from, const QString &to)
 {
+    const std::optional<qint64> size = regularFileSize(from);
+    if (!size || *size > maxDocumentLength)
+        return false;
     QFile in(from);
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         return false;
+    qint64 copied = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+        copied += chunk.size();
+        if (chunk.isEmpty() || copied > maxDocumentLength || out.write(chunk) != chunk.size()) {
             out.remove();
             return false;
         }
@@ -112,35 +175,89 @@ bool copyNew(const QString &from, const QString &to)
     return true;
 }
 
+// The kept file beside the document that holds its present bytes: another name of the
+// same file, or a regular file of the same size and content (within the limit: a larger
+// one is recognised by its name only). Kept files are never opened unless regular.
+std::optional<QString> existingKeptCopy(const QString &path, const QDir &directory, const QString &prefix)
+{
+    const std::optional<qint64> size = regularFileSize(path);
+    std::optional<std::optional<QByteArray>> hash; // of the document, once asked for
+    const QFileInfoList kept = directory.entryInfoList({prefix + QLatin1Char('*')},
+                                                       QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &candidate : kept) {
+        const QString keptPath = candidate.absoluteFilePath();
+        if (sameFile(path, keptPath))
+            return keptPath;
+        if (!size || *size > maxDocumentLength || regularFileSize(keptPath) != size)
+            continue;
+        if (!hash)
+            hash = contentHash(path, *size);
+        if (*hash && contentHash(keptPath, *size) == **hash)
+            return keptPath;
+    }
+    return std::nullopt;
+}
+
 // Keeps the file's bytes under "<path>.unreadable-<time>" (never replacing a file) and
-// returns that path; a kept file with the same bytes is returned instead.
+// returns that path; a kept file with the same bytes is returned instead. A hard link
+// where the file system has them; else a copy, or for a file over the limit, which is
+// never read, the file itself moved to that name.
 QString keepFileAside(const QString &path)
 {
     const QFileInfo info(path);
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
     const QDir directory = info.absoluteDir();
-    for (const QFileInfo &kept : directory.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name))
-        if (sameBytes(path, kept.absoluteFilePath()))
-            return kept.absoluteFilePath();
+    if (const std::optional<QString> kept = existingKeptCopy(path, directory, prefix))
+        return *kept;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 1000; ++n) {
         const QString candidate = directory.absoluteFilePath(
             prefix + stamp + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)));
-        if (QFileInfo::exists(candidate))
+        if (entryExists(candidate))
             continue;
         std::error_code error;
-        std::filesystem::create_hard_link(std::filesystem::path(path.toStdU16String()),
-                                          std::filesystem::path(candidate.toStdU16String()), error);
-        if (!error || copyNew(path, candidate)) {
+        std::filesystem::create_hard_link(fsPath(path), fsPath(candidate), error);
+        bool kept = !error || copyNew(path, candidate);
+        if (!kept && regularFileSize(path).value_or(0) > maxDocumentLength && !entryExists(candidate)) {
+            std::error_code moveError;
+            std::filesystem::rename(fsPath(path), fsPath(candidate), moveError);
+            kept = !moveError;
+        }
+        if (kept) {
             flushDirectory(directory.absolutePath());
             return candidate;
         }
-        if (QFileInfo::exists(candidate))
+        if (entryExists(candidate))
             continue; // taken meanwhile
         fileError(QStringLiteral("Cannot keep a copy of"), path, QString::fromLocal8Bit(error.message().c_str()));
     }
     fileError(QStringLiteral("Cannot keep a copy of"), path, QStringLiteral("no free name"));
 }
+
+// Clears the name a new file is made under: whatever stands there (a file left by a crash,
+// a link, dangling or not, a pipe, an empty folder) goes, a link without being followed.
+// A folder with something in it is not ours to empty: the write fails naming it.
+void clearFileName(const QString &path)
+{
+    const std::filesystem::file_status status = entryStatus(path);
+    if (!std::filesystem::exists(status))
+        return;
+    std::error_code error;
+    std::filesystem::remove(fsPath(path), error);
+    if (error && std::filesystem::is_directory(status))
+        fileError(QStringLiteral("Cannot write"), path, QStringLiteral("a folder that is not empty is in the way"));
+    if (error)
+        fileError(QStringLiteral("Cannot write"), path, QString::fromLocal8Bit(error.message().c_str()));
+}
+
+#ifndef Q_OS_WIN
+// Group or others may read or write the file or folder (a link not followed).
+bool openToOthers(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077) != 0;
+}
+#endif
 } // namespace
 
 QString checkStoreName(const QString &name)
@@ -176,6 +293,17 @@ QCoro::Task<QString> dataDirectory(DataFolder &folder)
         QDir().mkdir(directory, ownerOnly | QFileDevice::ExeOwner);
     if (!QFileInfo(directory).isDir())
         fileError(QStringLiteral("Cannot create the folder"), directory, QStringLiteral("permission denied or not a folder"));
+#ifndef Q_OS_WIN
+    // Also a folder an older build or the user left open to others.
+    const QByteArray encoded = QFile::encodeName(directory);
+    struct stat st;
+    if (::stat(encoded.constData(), &st) == 0 && (st.st_mode & 0777) != S_IRWXU) {
+        if (::chmod(encoded.constData(), S_IRWXU) == 0)
+            qCInfo(lcStore).noquote() << "Made" << directory << "readable by its owner only";
+        else
+            qCWarning(lcStore).noquote() << "Cannot make" << directory << "readable by its owner only";
+    }
+#endif
     folder.cachedDirectory = directory;
     co_return directory;
 }
@@ -223,15 +351,16 @@ QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName
 DocumentFileWriter::DocumentFileWriter(DocumentTarget target, QString suffix)
     : m_target(std::move(target)), m_tmpPath(m_target.path + suffix), m_file(m_tmpPath)
 {
-    // Created afresh, readable by the owner only, or as the user has set the document.
-    const QString &path = m_target.path;
-    const QFileDevice::Permissions permissions =
-        QFileInfo::exists(path) ? QFile::permissions(path) : QFileDevice::Permissions(ownerOnly);
-    if (QFileInfo(m_tmpPath).isFile())
-        QFile::remove(m_tmpPath);
+    // Created afresh (never through a link), readable and writable by the owner only,
+    // whatever mode the present document has.
+    clearFileName(m_tmpPath);
     // Unbuffered: the bytes go from the caller's memory to the file, not through a copy.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, permissions))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, ownerOnly))
         fileError(QStringLiteral("Cannot write"), m_tmpPath, m_file.errorString());
+#ifndef Q_OS_WIN
+    // The umask may have taken the owner's writing away.
+    ::fchmod(m_file.handle(), S_IRUSR | S_IWUSR);
+#endif
 }
 
 DocumentFileWriter::~DocumentFileWriter()
@@ -262,19 +391,39 @@ void DocumentFileWriter::commit(std::optional<QString> &keptPath)
 {
     flush();
     const QString &path = m_target.path;
-    if (m_target.keepFirst && QFileInfo::exists(path))
+    if (m_target.keepFirst && entryExists(path))
         keptPath = keepFileAside(path);
+#ifndef Q_OS_WIN
+    if (openToOthers(path))
+        qCInfo(lcStore).noquote() << "Made" << path << "readable by its owner only";
+#endif
     if (const QString error = replaceFile(m_tmpPath, path); !error.isEmpty())
         fileError(QStringLiteral("Cannot replace"), path, error);
     m_committed = true;
     flushDirectory(QFileInfo(path).absolutePath());
 }
 
-void writeRestoreCommitMarker(const QString &directory)
+StagedFile stagedFile(const QString &stagedPath, const QByteArray &bytes)
 {
+    return {QFileInfo(stagedPath).fileName(), bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
+void writeRestoreCommitMarker(const QString &directory, const QList<StagedFile> &staged)
+{
+    // The names are checked store names: plain ASCII, nothing to escape.
+    QByteArray text = R"({"staged":[)";
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        if (i)
+            text += ',';
+        text += R"({"file":")" + staged[i].name.toLatin1() + R"(","size":)" + QByteArray::number(staged[i].size)
+                + R"(,"sha256":")" + staged[i].sha256.toHex() + R"("})";
+    }
+    text += "]}";
     const QString path = directory + QLatin1Char('/') + restoreCommitMarker;
+    clearFileName(path);
     QFile marker(path);
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !flushToDisk(marker)) {
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) || marker.write(text) != text.size()
+        || !flushToDisk(marker)) {
         const QString reason = marker.errorString();
         marker.remove();
         fileError(QStringLiteral("Cannot write"), path, reason);
@@ -285,22 +434,158 @@ void writeRestoreCommitMarker(const QString &directory)
 
 void removeRestoreCommitMarker(const QString &directory)
 {
-    QFile::remove(directory + QLatin1Char('/') + restoreCommitMarker);
+    std::error_code error;
+    std::filesystem::remove(fsPath(directory + QLatin1Char('/') + restoreCommitMarker), error);
     flushDirectory(directory);
 }
 
-void settleInterruptedRestore(const QString &directory)
+namespace {
+// A marker is a few hundred bytes; anything much longer is not one.
+constexpr qint64 maxMarkerLength = 1 << 20;
+
+// The bytes of a staged or placed file: a regular file (a link is not one) within the limit.
+std::optional<QByteArray> regularFileBytes(const QString &path)
+{
+    const std::optional<qint64> size = regularFileSize(path);
+    if (!size || *size > maxDocumentLength)
+        return std::nullopt;
+    DocumentFile file = readDocumentFile(path);
+    if (file.state != DocumentFile::State::read)
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
+// The store name of a staged file's name ("cars.json.json.restore" -> "cars.json").
+std::optional<QString> stagedStoreName(const QString &fileName)
+{
+    const QString suffix = QStringLiteral(".json") + restoreStagedSuffix;
+    if (!fileName.endsWith(suffix))
+        return std::nullopt;
+    const QString storeName = fileName.chopped(suffix.size());
+    try {
+        return checkStoreName(storeName);
+    } catch (const std::invalid_argument &) {
+        return std::nullopt;
+    }
+}
+
+// The staged files the marker names, when each is there as staged or already in place.
+std::optional<QList<StagedFile>> namedStagedFiles(const QByteArray &markerText, QString &why)
+{
+    const std::optional<OrderedJson> marker = parseJson(markerText);
+    const OrderedJson *list = nullptr;
+    if (marker && marker->is_object())
+        if (const auto it = marker->find("staged"); it != marker->end() && it->is_array())
+            list = &*it;
+    if (!list) {
+        why = QStringLiteral("its commit marker cannot be read");
+        return std::nullopt;
+    }
+    QList<StagedFile> named;
+    for (const OrderedJson &entry : *list) {
+        const auto file = entry.is_object() ? entry.find("file") : entry.end();
+        const auto size = entry.is_object() ? entry.find("size") : entry.end();
+        const auto hash = entry.is_object() ? entry.find("sha256") : entry.end();
+        if (!entry.is_object() || file == entry.end() || !file->is_string() || size == entry.end()
+            || !size->is_number_integer() || hash == entry.end() || !hash->is_string()) {
+            why = QStringLiteral("its commit marker cannot be read");
+            return std::nullopt;
+        }
+        StagedFile staged{QString::fromStdString(file->get<std::string>()), size->get<qint64>(),
+                          QByteArray::fromHex(QByteArray::fromStdString(hash->get<std::string>()))};
+        if (!stagedStoreName(staged.name) || staged.sha256.size() != 32) {
+            why = QStringLiteral("its commit marker names other files");
+            return std::nullopt;
+        }
+        named.append(std::move(staged));
+    }
+    return named;
+}
+
+bool holds(const std::optional<QByteArray> &bytes, const StagedFile &staged)
+{
+    return bytes && bytes->size() == staged.size
+           && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) == staged.sha256;
+}
+
+// The staged files to rename over their documents; nothing, with the reason, when the
+// restore they belong to is not whole and valid.
+std::optional<QStringList> stagedSetToRollForward(const QDir &folder, const QStringList &found,
+                                                 const StagedDocumentCheck &readsAsDocument, QString &why)
+{
+    const QString markerPath = folder.filePath(QString(restoreCommitMarker));
+    const std::optional<qint64> markerSize = regularFileSize(markerPath);
+    if (!markerSize || *markerSize > maxMarkerLength) {
+        why = QStringLiteral("its commit marker is not one");
+        return std::nullopt;
+    }
+    const auto readsAsItsDocument = [&](const QString &name, const QByteArray &bytes) {
+        const std::optional<QString> storeName = stagedStoreName(name);
+        return storeName && readsAsDocument(*storeName, bytes);
+    };
+    QStringList roll;
+    if (*markerSize == 0) {
+        // Older builds: an empty marker, made once every file was staged. What is still
+        // staged is the rest of the set; whether any was lost cannot be told, so each must
+        // at least be a document of its kind.
+        for (const QString &name : found) {
+            const std::optional<QByteArray> bytes = regularFileBytes(folder.filePath(name));
+            if (!bytes || !readsAsItsDocument(name, *bytes)) {
+                why = QStringLiteral("%1 is not a valid document").arg(name);
+                return std::nullopt;
+            }
+            roll.append(name);
+        }
+        return roll;
+    }
+    QFile marker(markerPath);
+    if (!marker.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("its commit marker cannot be read");
+        return std::nullopt;
+    }
+    const std::optional<QList<StagedFile>> named = namedStagedFiles(marker.read(maxMarkerLength), why);
+    if (!named)
+        return std::nullopt;
+    for (const StagedFile &staged : *named) {
+        const QString stagedPath = folder.filePath(staged.name);
+        if (!entryExists(stagedPath)) {
+            // Renamed before the run ended: the document holds the staged bytes.
+            if (!holds(regularFileBytes(stagedPath.chopped(restoreStagedSuffix.size())), staged)) {
+                why = QStringLiteral("%1 is missing").arg(staged.name);
+                return std::nullopt;
+            }
+            continue;
+        }
+        const std::optional<QByteArray> bytes = regularFileBytes(stagedPath);
+        if (!holds(bytes, staged) || !readsAsItsDocument(staged.name, *bytes)) {
+            why = QStringLiteral("%1 is not the document that was staged").arg(staged.name);
+            return std::nullopt;
+        }
+        if (!roll.contains(staged.name))
+            roll.append(staged.name);
+    }
+    return roll;
+}
+} // namespace
+
+void settleInterruptedRestore(const QString &directory, const StagedDocumentCheck &readsAsDocument)
 {
     const QDir folder(directory);
-    const QStringList staged = folder.entryList({QStringLiteral("*.json") + restoreStagedSuffix}, QDir::Files);
-    const bool committed = folder.exists(QString(restoreCommitMarker));
-    if (staged.isEmpty() && !committed)
+    // Links and pipes too: anything under a staged name is looked at without following it.
+    const QStringList found = folder.entryList({QStringLiteral("*.json") + restoreStagedSuffix},
+                                               QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    const bool committed = entryExists(folder.filePath(QString(restoreCommitMarker)));
+    if (found.isEmpty() && !committed)
         return;
+    QString why;
+    const std::optional<QStringList> roll =
+        committed ? stagedSetToRollForward(folder, found, readsAsDocument, why) : std::optional<QStringList>();
     bool settled = true;
-    for (const QString &name : staged) {
+    for (const QString &name : found) {
         const QString from = folder.filePath(name);
-        if (!committed) {
-            QFile::remove(from);
+        std::error_code error;
+        if (!roll || !roll->contains(name)) {
+            std::filesystem::remove(fsPath(from), error);
             continue;
         }
         const QString to = from.chopped(restoreStagedSuffix.size());
@@ -311,11 +596,17 @@ void settleInterruptedRestore(const QString &directory)
         }
     }
     flushDirectory(directory);
+    if (!committed)
+        return;
+    if (!roll)
+        qCWarning(lcStore).noquote() << "Dropped an interrupted restore, since" << why
+                                     << "- the documents stay as they were";
     // The marker goes only once every staged file is in place, so a failure here is
     // completed at a later start instead of leaving half a restore.
-    if (committed && settled) {
+    if (settled) {
         removeRestoreCommitMarker(directory);
-        qCInfo(lcStore) << "Completed a restore that was interrupted";
+        if (roll)
+            qCInfo(lcStore) << "Completed a restore that was interrupted";
     }
 }
 
@@ -332,11 +623,21 @@ void finishReplacement(DataFolder &folder, const DocumentTarget &target, const D
 QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName)
 {
     const QString path = co_await documentFile(folder, storeName);
-    if (!QFileInfo::exists(path))
+    if (!entryExists(path))
         co_return std::nullopt;
-    const QString kept = keepFileAside(path);
-    folder.keptFiles.insert(storeName, kept);
-    co_return kept;
+    // On a worker: finding an earlier copy reads files.
+    QFuture<std::pair<QString, std::exception_ptr>> keeping = QtConcurrent::run([path] {
+        try {
+            return std::pair(keepFileAside(path), std::exception_ptr());
+        } catch (...) {
+            return std::pair(QString(), std::current_exception());
+        }
+    });
+    const std::pair<QString, std::exception_ptr> kept = co_await keeping;
+    if (kept.second)
+        std::rethrow_exception(kept.second);
+    folder.keptFiles.insert(storeName, kept.first);
+    co_return kept.first;
 }
 
 DocumentFile readDocumentFile(const QString &path, FreshMemory *room)
@@ -371,8 +672,8 @@ DocumentFile readDocumentFile(const QString &path, FreshMemory *room)
         bytes = QByteArray::fromRawData(buffer, got);
     else
         bytes.truncate(got);
-    if (got == wanted)
-        bytes += file.readAll(); // a copy of its own
+    if (got == wanted && got <= maxDocumentLength)
+        bytes += file.read(maxDocumentLength + 1 - got); // a copy of its own; never past the limit
     if (file.error() != QFileDevice::NoError)
         return {State::unreadable, {}};
     // The file may have grown since its size was asked.

@@ -7,10 +7,12 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -77,7 +79,9 @@ QCoro::Task<DocumentTarget> documentTarget(DataFolder &folder, QString storeName
 // temporary file is removed again.
 class DocumentFileWriter {
 public:
-    // Creates the temporary file; throws std::runtime_error.
+    // Creates the temporary file, owner-read-write, after removing whatever stood at its
+    // name (a link is not followed); throws std::runtime_error, also when a folder that is
+    // not empty stands there.
     explicit DocumentFileWriter(DocumentTarget target, QString suffix = QStringLiteral(".tmp"));
     ~DocumentFileWriter();
     DocumentFileWriter(const DocumentFileWriter &) = delete;
@@ -109,12 +113,25 @@ private:
 // and drops them when it is not, so the folder holds either the old or the new documents.
 inline constexpr QLatin1String restoreStagedSuffix(".restore");
 inline constexpr QLatin1String restoreCommitMarker("restore.commit");
+// The marker names each staged file with the length and SHA-256 of what was staged.
+struct StagedFile {
+    QString name; // in the folder: "cars.json.json.restore"
+    qint64 size = 0;
+    QByteArray sha256;
+};
+StagedFile stagedFile(const QString &stagedPath, const QByteArray &bytes);
 // Makes the marker in the directory, flushed to the disk; throws std::runtime_error.
-void writeRestoreCommitMarker(const QString &directory);
+void writeRestoreCommitMarker(const QString &directory, const QList<StagedFile> &staged);
 void removeRestoreCommitMarker(const QString &directory);
-// Completes or undoes a restore a kill interrupted (see above). Never throws: what cannot
+// Whether staged bytes read as the document of that store name ("cars.json").
+using StagedDocumentCheck = std::function<bool(const QString &storeName, const QByteArray &bytes)>;
+// Completes or undoes a restore a kill interrupted (see above). The staged files are rolled
+// forward only when every one the marker names is there as staged (a regular file with
+// those bytes, reading as its document) or already in place; otherwise they are dropped
+// and the documents stay as they are. A marker of older builds is empty: then the staged
+// files found are the set, and each must read as its document. Never throws: what cannot
 // be done is logged and left for the next start.
-void settleInterruptedRestore(const QString &directory);
+void settleInterruptedRestore(const QString &directory, const StagedDocumentCheck &readsAsDocument);
 
 // What replacing a file did: where its old bytes were kept, and the failure that stopped it.
 struct DocumentReplacement {
@@ -126,13 +143,15 @@ void finishReplacement(DataFolder &folder, const DocumentTarget &target, const D
 
 // Keeps the document's present file under a name beside it that no file has yet
 // ("<file>.unreadable-<yyyyMMdd-HHmmss>"), as a hard link where the file system has them
-// and as a flushed copy otherwise; a kept file with the same bytes is reused instead of
-// making another. Records the kept path in keptFiles and returns it; nothing when there
-// is no file. Throws std::runtime_error when the file cannot be kept.
+// and as a flushed copy otherwise; a file over the size limit is never read: where it
+// cannot be linked it is moved to that name. A kept file that is the same file, or holds
+// the same bytes (a file within the limit), is reused instead of making another. Works on
+// a worker. Records the kept path in keptFiles and returns it; nothing when there is no
+// file. Throws std::runtime_error when the file cannot be kept.
 QCoro::Task<std::optional<QString>> keepDocumentAside(DataFolder &folder, QString storeName);
 
 // A document's file as found: absent (no file, or an empty one), there but not readable
-// (or over the limit), or its bytes. Synchronous, for workers that read many at once.
+// (or over the limit, of which no more than the limit is read), or its bytes. Synchronous, for workers that read many at once.
 // Given room, the bytes are read into it and only look at it, so they last no longer
 // than it does (for a reader done with them at once: the load reads 30 MB so).
 struct DocumentFile {

@@ -58,15 +58,18 @@ TogetherOutcome replaceTogether(const QString &directory, const QList<DocumentTa
     outcome.keptPaths.resize(targets.size());
     try {
         std::vector<std::unique_ptr<DocumentFileWriter>> writers;
+        QList<StagedFile> staged;
         for (qsizetype i = 0; i < targets.size(); ++i) {
+            const QByteArray &bytes = documents[i].second;
             writers.push_back(std::make_unique<DocumentFileWriter>(targets[i], QString(restoreStagedSuffix)));
-            writers.back()->write(std::string_view(documents[i].second.constData(), size_t(documents[i].second.size())));
+            writers.back()->write(std::string_view(bytes.constData(), size_t(bytes.size())));
             writers.back()->flush();
+            staged.append(stagedFile(targets[i].path + restoreStagedSuffix, bytes));
         }
         QList<DocumentFile> old;
         for (const DocumentTarget &target : targets)
             old.append(readDocumentFile(target.path));
-        writeRestoreCommitMarker(directory);
+        writeRestoreCommitMarker(directory, staged);
         for (qsizetype i = 0; i < targets.size(); ++i) {
             try {
                 writers[size_t(i)]->commit(outcome.keptPaths[i]);

@@ -130,6 +130,18 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
     return read;
 }
 
+// Whether the bytes read whole as the document of that store name: the settings or the
+// counters an object, a collection's document an array.
+bool readsAsStoredDocument(const AppDefinition &definition, const QString &storeName, const QByteArray &bytes)
+{
+    if (storeName == u"settings.json" || storeName == u"counters.json")
+        return readObjectDocument(bytes).has_value();
+    for (const CollectionDefinition &collection : definition.collections)
+        if (storeName == collection.key + QStringLiteral(".json"))
+            return readCollectionRecords(collection.key, bytes).has_value();
+    return false;
+}
+
 void note(QList<UnreadableDocument> &unreadable, const QString &storeName, const QString &path, const QString &reason)
 {
     qCWarning(lcStore).noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << reason;
@@ -166,7 +178,13 @@ QCoro::Task<LoadedStore> readStore(DataFolder &folder, const AppDefinition &defi
     QString directory;
     try {
         directory = co_await dataDirectory(folder);
-        settleInterruptedRestore(directory);
+        // On a worker: a restore left staged is read whole to be checked.
+        QFuture<void> settling = QtConcurrent::run([directory, definition = &definition] {
+            settleInterruptedRestore(directory, [definition](const QString &storeName, const QByteArray &bytes) {
+                return readsAsStoredDocument(*definition, storeName, bytes);
+            });
+        });
+        co_await settling;
     } catch (const std::exception &e) {
         qCWarning(lcStore).noquote() << "Cannot find the data folder:" << e.what();
     }

@@ -12,6 +12,7 @@
 #include "sync/sync_store_adapter.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QtConcurrentRun>
@@ -130,14 +131,8 @@ QCoro::Task<> SyncService::loadSyncState()
         co_return;
     m_loaded = true;
     SecureStore &secure = *m_parts.secureStore;
-    if (m_parts.dataFolder) {
-        const std::optional<QByteArray> bytes = co_await readDocumentBytes(*m_parts.dataFolder, stateDocument);
-        if (bytes) {
-            const QByteArray b = *bytes;
-            QFuture<SyncState> parsed = QtConcurrent::run([b] { return parseSyncState(b); });
-            m_state = co_await parsed;
-        }
-    }
+    if (m_parts.dataFolder)
+        co_await readStateDocument();
     if (auto account = co_await secureRead(secure, accountKeyEntry))
         m_accountKey = *account;
     if (m_state.legacyK && m_state.legacyM) {
@@ -169,6 +164,50 @@ QCoro::Task<> SyncService::loadSyncState()
             m_encryptionKey = *kb;
             m_hmacKey = *mb;
         }
+    }
+}
+
+QCoro::Task<> SyncService::readStateDocument()
+{
+    DataFolder &folder = *m_parts.dataFolder;
+    QString path;
+    try {
+        path = co_await documentFile(folder, stateDocument);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "Cannot find the sync state:" << e.what();
+        co_return;
+    }
+    struct Read {
+        std::optional<SyncState> state;
+        QString problem; // why a file that is there was not read
+    };
+    QFuture<Read> reading = QtConcurrent::run([path] {
+        Read read;
+        DocumentFile file = readDocumentFile(path);
+        if (file.state == DocumentFile::State::unreadable)
+            read.problem = QStringLiteral("cannot be opened");
+        else if (file.state == DocumentFile::State::tooLarge)
+            read.problem = QStringLiteral("larger than 8 MiB");
+        else if (file.state == DocumentFile::State::read && !(read.state = readSyncState(file.bytes)))
+            read.problem = QStringLiteral("not a JSON object");
+        return read;
+    });
+    Read read = co_await reading;
+    if (read.state)
+        m_state = std::move(*read.state);
+    if (read.problem.isEmpty())
+        co_return;
+    // Sync stays off, and the file's bytes are kept before anything replaces them.
+    qCWarning(lcSync).noquote() << "Could not read" << QDir::toNativeSeparators(path) << "whole:" << read.problem;
+    m_unreadableState = UnreadableDocument{stateDocument, path, read.problem};
+    folder.keepBeforeReplacing.insert(stateDocument);
+    try {
+        const std::optional<QString> kept = co_await keepDocumentAside(folder, stateDocument);
+        folder.keepBeforeReplacing.remove(stateDocument);
+        if (kept)
+            qCWarning(lcSync).noquote() << "Kept" << QDir::toNativeSeparators(path) << "as" << QDir::toNativeSeparators(*kept);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync).noquote() << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/json.h"
+#include "store/load_store.h"
 #include "sync/sync_state.h"
 #include "sync/sync_transport.h"
 
@@ -68,6 +69,8 @@ public:
     QCoro::Task<int> runSync(SyncStoreAdapter &adapter);
 
     const SyncState &state() const { return m_state; }
+    // The state document when it was there but could not be read (sync is then off).
+    const std::optional<UnreadableDocument> &unreadableState() const { return m_unreadableState; }
     SyncTransport &transport() { return m_transport; }
     int lastRunApplied = 0;
 
@@ -98,6 +101,8 @@ private:
     void checkCurrent(const Run &run) const;
     qint64 nextRevision();
 
+    QCoro::Task<> readStateDocument();
+
     struct SaveTurn;
     SyncServiceParts m_parts;
     SyncTransport m_transport;
@@ -105,6 +110,7 @@ private:
     QByteArray m_hmacKey;
     QString m_accountKey;
     SyncState m_state;
+    std::optional<UnreadableDocument> m_unreadableState;
     qint64 m_lastRevision = 0;
     bool m_loaded = false;
     // Grows whenever the state is replaced (set-up, reset): a run that began under an

@@ -2,12 +2,96 @@
 
 #include "model/json.h"
 #include "model/json_buffer.h"
+#include "model/json_cursor.h"
 
-#include <nlohmann/json.hpp>
-
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
+using Event = JsonCursor::Event;
+
+// Reads to the end of the container just opened.
+bool skipContainer(JsonCursor &cursor)
+{
+    const int level = cursor.depth();
+    while (cursor.depth() >= level) {
+        const Event e = cursor.next();
+        if (e == Event::Error || e == Event::End)
+            return false;
+    }
+    return true;
+}
+
+// An integer as written, or a whole number beyond the 64-bit range as the nearest end
+// (the reader gives those as doubles); nothing for anything else.
+std::optional<qint64> wholeNumber(const JsonCursor &cursor, Event e)
+{
+    if (e == Event::Integer)
+        return cursor.integer();
+    if (e != Event::Double)
+        return std::nullopt;
+    const double d = cursor.number();
+    if (d != std::trunc(d))
+        return std::nullopt;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
+// The members of the "shadow" object just opened: a digest per key; a key whose last
+// value is not a digest is left out.
+bool readShadow(JsonCursor &cursor, SyncShadow &shadow)
+{
+    for (;;) {
+        Event e = cursor.next();
+        if (e == Event::EndObject)
+            return true;
+        if (e != Event::Key)
+            return false;
+        const QString key = cursor.string();
+        e = cursor.next();
+        // A digest is plain ASCII, and is written back as it is: a text with escapes is none.
+        if (e == Event::String && cursor.isPlainString()) {
+            shadow.set(key, QByteArray(cursor.rawString().data(), qsizetype(cursor.rawString().size())));
+            continue;
+        }
+        shadow.remove(key);
+        if ((e == Event::StartObject || e == Event::StartArray) && !skipContainer(cursor))
+            return false;
+        if (e == Event::Error || e == Event::End)
+            return false;
+    }
+}
+
+// The elements of the "adopt" array just opened: texts as they are, anything else as its
+// compact JSON text.
+bool readAdopt(JsonCursor &cursor, QStringList &adopt)
+{
+    for (;;) {
+        const Event e = cursor.next();
+        switch (e) {
+        case Event::EndArray: return true;
+        case Event::String: adopt.append(cursor.string()); break;
+        case Event::Integer: adopt.append(QString::number(cursor.integer())); break;
+        case Event::Double: adopt.append(QString::number(cursor.number(), 'g', 17)); break;
+        case Event::Bool: adopt.append(cursor.boolean() ? QStringLiteral("true") : QStringLiteral("false")); break;
+        case Event::Null: adopt.append(QStringLiteral("null")); break;
+        case Event::StartObject:
+        case Event::StartArray: {
+            const std::string raw = cursor.captureContainer();
+            if (raw.empty())
+                return false;
+            adopt.append(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+            break;
+        }
+        default: return false;
+        }
+    }
+}
+
 void writeLatin1(JsonBuffer &out, const QByteArray &ascii)
 {
     out += '"';
@@ -79,59 +163,93 @@ QByteArray syncStateJson(const SyncState &s)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-SyncState parseSyncState(const QByteArray &utf8)
+std::optional<SyncState> readSyncState(const QByteArray &utf8)
 {
+    // Read with the strict reader of the stored documents, token by token: no nesting in
+    // the file can reach the stack. A member given twice counts as its last value.
+    JsonCursor cursor(utf8.constData(), utf8.constData() + utf8.size());
+    if (cursor.next() != Event::StartObject)
+        return std::nullopt;
     SyncState s;
-    // A plain (sorted) object: the shadow holds one member per document, too many for an
-    // ordered object's linear lookups.
-    const nlohmann::json j = nlohmann::json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return s;
-    auto text = [](const nlohmann::json &v) { return QString::fromStdString(v.get<std::string>()); };
-    if (auto it = j.find("on"); it != j.end() && it->is_boolean() && it->get<bool>()) {
-        s.on = true;
-        s.mark(QStringLiteral("on"));
+    bool hasOn = false, hasVerifier = false, hasCursor = false, hasShadow = false, hasAdopt = false, hasJoined = false,
+         hasLast = false, hasError = false;
+    std::optional<QString> legacyK, legacyM;
+    for (;;) {
+        Event e = cursor.next();
+        if (e == Event::EndObject)
+            break;
+        if (e != Event::Key)
+            return std::nullopt;
+        // A name written with escapes is still its name.
+        std::string escapedName;
+        if (!cursor.isPlainString())
+            escapedName = cursor.string().toStdString();
+        const std::string_view name = cursor.isPlainString() ? cursor.rawString() : std::string_view(escapedName);
+        const Event value = cursor.next();
+        if (value == Event::Error || value == Event::End)
+            return std::nullopt;
+        if (name == "on") {
+            s.on = value == Event::Bool && cursor.boolean();
+            hasOn = s.on;
+        } else if (name == "v") {
+            hasVerifier = true;
+            s.verifier = value == Event::String ? std::optional(cursor.string()) : std::nullopt;
+        } else if (name == "cursor") {
+            s.cursor = wholeNumber(cursor, value);
+            hasCursor = s.cursor.has_value();
+        } else if (name == "last") {
+            s.last = wholeNumber(cursor, value);
+            hasLast = s.last.has_value();
+        } else if (name == "joined") {
+            s.joined = value == Event::Bool && cursor.boolean();
+            hasJoined = s.joined;
+        } else if (name == "error") {
+            s.error = value == Event::String ? std::optional(cursor.string()) : std::nullopt;
+            hasError = s.error.has_value();
+        } else if (name == "k" || name == "m") {
+            (name == "k" ? legacyK : legacyM) = value == Event::String ? std::optional(cursor.string()) : std::nullopt;
+        } else if (name == "shadow" && value == Event::StartObject) {
+            SyncShadow shadow;
+            if (!readShadow(cursor, shadow))
+                return std::nullopt;
+            s.shadow = std::move(shadow);
+            hasShadow = true;
+            continue;
+        } else if (name == "adopt" && value == Event::StartArray) {
+            QStringList adopt;
+            if (!readAdopt(cursor, adopt))
+                return std::nullopt;
+            s.adopt = std::move(adopt);
+            hasAdopt = true;
+            continue;
+        } else if (name == "shadow" || name == "adopt") {
+            (name == "shadow" ? hasShadow : hasAdopt) = false;
+            if (name == "shadow")
+                s.shadow.reset();
+            else
+                s.adopt.reset();
+        }
+        if ((value == Event::StartObject || value == Event::StartArray) && !skipContainer(cursor))
+            return std::nullopt;
     }
-    if (auto it = j.find("v"); it != j.end()) {
-        s.hasVerifierMember = true;
-        if (it->is_string())
-            s.verifier = text(*it);
-        s.mark(QStringLiteral("v"));
-    }
-    if (auto it = j.find("cursor"); it != j.end() && it->is_number_integer()) {
-        s.cursor = it->get<qint64>();
-        s.mark(QStringLiteral("cursor"));
-    }
-    if (auto it = j.find("shadow"); it != j.end() && it->is_object()) {
-        SyncShadow shadow;
-        for (auto e = it->begin(); e != it->end(); ++e)
-            if (e->is_string())
-                shadow.set(QString::fromStdString(e.key()), QByteArray::fromStdString(e->get<std::string>()));
-        s.shadow = std::move(shadow);
-        s.mark(QStringLiteral("shadow"));
-    }
-    if (auto it = j.find("adopt"); it != j.end() && it->is_array()) {
-        QStringList adopt;
-        for (const auto &e : *it)
-            adopt.append(e.is_string() ? text(e) : QString::fromStdString(e.dump()));
-        s.adopt = adopt;
-        s.mark(QStringLiteral("adopt"));
-    }
-    if (auto it = j.find("joined"); it != j.end() && it->is_boolean() && it->get<bool>()) {
-        s.joined = true;
-        s.mark(QStringLiteral("joined"));
-    }
-    if (auto it = j.find("last"); it != j.end() && it->is_number_integer()) {
-        s.last = it->get<qint64>();
-        s.mark(QStringLiteral("last"));
-    }
-    if (auto it = j.find("error"); it != j.end() && it->is_string()) {
-        s.error = text(*it);
-        s.mark(QStringLiteral("error"));
-    }
-    if (auto k = j.find("k"), m = j.find("m"); k != j.end() && m != j.end() && k->is_string() && m->is_string()) {
-        s.legacyK = text(*k);
-        s.legacyM = text(*m);
+    if (cursor.next() != Event::End)
+        return std::nullopt;
+    // The members come in this order whatever order the file gave them in.
+    const std::pair<bool, const char *> members[] = {{hasOn, "on"},       {hasVerifier, "v"},   {hasCursor, "cursor"},
+                                                     {hasShadow, "shadow"}, {hasAdopt, "adopt"}, {hasJoined, "joined"},
+                                                     {hasLast, "last"},   {hasError, "error"}};
+    for (const auto &[present, member] : members)
+        if (present)
+            s.mark(QString::fromLatin1(member));
+    s.hasVerifierMember = hasVerifier;
+    if (legacyK && legacyM) {
+        s.legacyK = std::move(legacyK);
+        s.legacyM = std::move(legacyM);
     }
     return s;
+}
+
+SyncState parseSyncState(const QByteArray &utf8)
+{
+    return readSyncState(utf8).value_or(SyncState());
 }

@@ -37,5 +37,9 @@ struct SyncState {
 
 // The compact JSON text of the state, members in their order.
 QByteArray syncStateJson(const SyncState &state);
-// The state a document text holds; an empty state for anything that is not an object.
+// The state a document text holds; nothing when the text is not strict JSON (see
+// JsonCursor: nesting deeper than its limit included) or not an object. Members of
+// another type than theirs are left out.
+std::optional<SyncState> readSyncState(const QByteArray &utf8);
+// The same, with an empty state for a text that holds none.
 SyncState parseSyncState(const QByteArray &utf8);

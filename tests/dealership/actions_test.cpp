@@ -127,7 +127,7 @@ protected:
     }
     void blockWrites(const QString &collection)
     {
-        ASSERT_TRUE(QDir().mkpath(root.path() + u"/tarnwell/"_s + collection + u".json.json.tmp"_s));
+        ASSERT_TRUE(QDir().mkpath(root.path() + u"/tarnwell/"_s + collection + u".json.json.tmp/x"_s));
     }
     static QStringList keysOf(const std::vector<FieldDefinition> &fields)
     {

@@ -121,8 +121,8 @@ TEST_F(BackupTest, AWriteFailureAtAnyDocumentLeavesTheOldDataWhole)
     }
     const QByteArray replacement = "{\"format\":\"" + tag() + R"(","tables":{"cars":[{"id":"new","make":"New"}]}})";
     for (const QString &blocked : documents) {
-        // A directory where the staged file goes makes that write fail.
-        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".restore"_s));
+        // A folder with something in it where the staged file goes makes that write fail.
+        ASSERT_TRUE(QDir().mkpath(documentPath(blocked) + u".restore/x"_s));
         const QString notice = restoreText(replacement);
         EXPECT_TRUE(notice.contains(u"Your data was not changed."_s)) << notice.toStdString();
         EXPECT_EQ(backupJson(*controller), before) << blocked.toStdString();

@@ -58,11 +58,10 @@ TEST_F(DataFolderTest, OnlyItsOwnerCanReadTheFolderAndNewDocuments)
     EXPECT_EQ(QFile::permissions(folderPath()) & others, QFileDevice::Permissions());
     EXPECT_EQ(QFile::permissions(filePath(QStringLiteral("cars.json.json"))) & (owner | others), owner);
 
-    // A user's own choice for an existing document stays.
-    const QFileDevice::Permissions chosen = owner | QFileDevice::ReadGroup;
-    ASSERT_TRUE(QFile::setPermissions(filePath(QStringLiteral("cars.json.json")), chosen));
+    // A replacement never takes the mode of the document before it.
+    ASSERT_TRUE(QFile::setPermissions(filePath(QStringLiteral("cars.json.json")), owner | QFileDevice::ReadGroup));
     runTask(writeDocument(folder, QStringLiteral("cars.json"), QStringLiteral("[{}]")));
-    EXPECT_EQ(QFile::permissions(filePath(QStringLiteral("cars.json.json"))) & (owner | others), chosen);
+    EXPECT_EQ(QFile::permissions(filePath(QStringLiteral("cars.json.json"))) & (owner | others), owner);
 }
 #endif
 

@@ -121,7 +121,7 @@ bool StoreTest::fileExists(const QString &fileName) const
 
 void StoreTest::blockWrites(const QString &fileName) const
 {
-    ASSERT_TRUE(QDir().mkpath(filePath(fileName) + QStringLiteral(".tmp")));
+    ASSERT_TRUE(QDir().mkpath(filePath(fileName) + QStringLiteral(".tmp/x")));
 }
 
 void StoreTest::unblockWrites(const QString &fileName) const

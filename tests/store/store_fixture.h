@@ -27,7 +27,8 @@ protected:
     void writeFile(const QString &fileName, const QByteArray &bytes) const;
     QByteArray readFile(const QString &fileName) const;
     bool fileExists(const QString &fileName) const;
-    // A directory standing where the write's temporary file goes makes it fail, even as root.
+    // A folder with something in it, standing where the write's temporary file goes,
+    // makes it fail, even as root.
     void blockWrites(const QString &fileName) const;
     void unblockWrites(const QString &fileName) const;
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,65 @@ TEST_F(SyncStateTest, StateDocumentsAndSyncOff)
     EXPECT_TRUE(http->sent.isEmpty());
     SyncState st = parseSyncState(R"({"error":"E","last":5,"joined":true,"adopt":["a"],"cursor":2,"on":true})");
     EXPECT_EQ(syncStateJson(st), R"({"on":true,"cursor":2,"adopt":["a"],"joined":true,"last":5,"error":"E"})");
+}
+
+TEST(SyncStateReader, ReadsStrictlyAndTakesTheLastOfAMemberGivenTwice)
+{
+    struct Case {
+        const char *text;
+        const char *state; // the state's text; nullptr when none is read
+    };
+    const Case cases[] = {
+        {R"({"o\u006e":true,"cursor":1,"cursor":2})", R"({"on":true,"cursor":2})"},
+        {R"({"on":true,"on":false,"v":"V","v":7})", R"({"v":null})"},
+        {R"({"cursor":18446744073709551615})", R"({"cursor":9223372036854775807})"},
+        {R"({"cursor":-1e30,"last":5.5})", R"({"cursor":-9223372036854775808})"},
+        {R"({"shadow":{"a":"x\"y","b":"cd","b":1,"c":"ef"}})", R"({"shadow":{"c":"ef"}})"},
+        {R"({"adopt":["a",1,null,[2,{"x":3}]],"error":{"deep":[1]}})", R"({"adopt":["a","1","null","[2,{\"x\":3}]"]})"},
+        {"\xEF\xBB\xBF{\"on\":true}", nullptr},
+        {R"({"on":true} x)", nullptr},
+        {R"({"on":true,"cursor":)", nullptr},
+        {"{\"error\":\"\xC3\x28\"}", nullptr},
+        {"[]", nullptr},
+        {"", nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::optional<SyncState> state = readSyncState(QByteArray(c.text));
+        ASSERT_EQ(state.has_value(), c.state != nullptr) << c.text;
+        if (state) {
+            EXPECT_EQ(syncStateJson(*state), QByteArray(c.state)) << c.text;
+        }
+    }
+}
+
+TEST(SyncStateReader, RefusesDeepNestingWithoutRecursionOnASmallStack)
+{
+    const QByteArray deep = QByteArray(R"({"on":true,"adopt":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + '}';
+    const QByteArray deepShadow = QByteArray(R"({"shadow":{"a":)") + QByteArray(100000, '{') + '}';
+    bool refused = false;
+    QThread *thread = QThread::create([&] { refused = !readSyncState(deep) && !readSyncState(deepShadow); });
+    thread->setStackSize(1 << 20);
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    delete thread;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(SyncStateTest, AnUnusableStateIsKeptBeforeAnythingReplacesIt)
+{
+    writeState(R"({"on":true,"cursor":)");
+    auto s = service();
+    runTask(s->loadSyncState());
+    EXPECT_FALSE(s->isSyncOn());
+    ASSERT_TRUE(s->unreadableState().has_value());
+    EXPECT_EQ(s->unreadableState()->storeName, u"sync-state.json");
+    const QString kept = folder.keptFiles.value(QStringLiteral("sync-state.json"));
+    ASSERT_FALSE(kept.isEmpty());
+    runTask(s->resetSyncState());
+    EXPECT_EQ(readState(), "{}");
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), R"({"on":true,"cursor":)");
 }
 
 TEST_F(SyncStateTest, ResetEmptiesTheStateAndForgetsTheKeys)
