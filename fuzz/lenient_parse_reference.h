@@ -142,7 +142,7 @@ inline std::optional<QDate> parseDate(const ValueParser &parser, QStringView tex
             return buildDate(year, first, second);
         return buildDate(year, second, first);
     }
-    return parseFreeTextDate(parser, trimmed);
+    return reference::parseFreeTextDate(parser, trimmed);
 }
 
 inline std::optional<QDate> parseFreeTextDate(const ValueParser &, QStringView text)
@@ -218,7 +218,7 @@ inline double parseNumber(QStringView text)
             kept.remove(QLatin1Char(','));
     }
 
-    const double v = parsePlainNumber(kept);
+    const double v = reference::parsePlainNumber(kept);
     if (!std::isfinite(v))
         return nan;
     return negative ? -std::fabs(v) : v;
