@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads a few fields of many records by place. The records of a collection share their
-// key list, so each field's place is looked up once per list, not once per record.
+// key list, so each field's place is looked up once per list, not once per record (once
+// per record for records with a list of their own).
 
 #include "model/record.h"
 
@@ -18,7 +19,8 @@ public:
     const std::array<const Value *, N> &of(const Record &record)
     {
         const FieldKeys *keys = record.values.keys();
-        if (keys != m_keys) {
+        // Only a shared list lives on to be known again by its address.
+        if (keys != m_keys || !keys->isShared()) {
             m_keys = keys;
             for (size_t i = 0; i < N; ++i)
                 m_at[i] = keys->indexOf(m_names[i]);

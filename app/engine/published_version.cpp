@@ -61,8 +61,9 @@ bool isNewerVersion(QStringView published)
 
 bool looksLikeVersion(QStringView text)
 {
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,18}(\\.[0-9]{1,18}){0,2}(\\+[0-9]{1,9})?$"));
-    return text.size() <= 32 && shape.match(text.toString()).hasMatch();
+    // Up to three parts and a build number ("1.0.4+2026121701") of at most 18 digits each.
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,18}(\\.[0-9]{1,18}){0,2}(\\+[0-9]{1,18})?$"));
+    return text.size() <= 3 * 18 + 2 + 1 + 18 && shape.match(text.toString()).hasMatch();
 }
 
 std::optional<QString> newerPublishedVersion(const QByteArray &body)

@@ -42,22 +42,30 @@ bool nestsDeeperThan(QStringView text, int limit)
     return false;
 }
 
+// A counter as an integer (a fraction is cut off toward zero). Numbering cannot go on from
+// the largest integer, nor from beyond the integer range: such a counter is refused.
 qint64 counterOf(const std::string &name, const OrderedJson &value)
 {
-    const BackupRefusal notNumber(u"The counter {name} in this backup is not a number."_s,
-                                  {{u"name"_s, QString::fromStdString(name)}});
+    const QString counter = QString::fromStdString(name);
+    const BackupRefusal notNumber(u"The counter {name} in this backup is not a number."_s, {{u"name"_s, counter}});
+    const BackupRefusal beyond(u"The counter {name} in this backup is beyond the numbering range."_s,
+                               {{u"name"_s, counter}});
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
     if (value.is_number_unsigned()) {
-        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            throw notNumber;
+        if (value.get<quint64>() >= quint64(highest))
+            throw beyond;
         return qint64(value.get<quint64>());
     }
-    if (value.is_number_integer())
+    if (value.is_number_integer()) {
+        if (value.get<qint64>() == highest)
+            throw beyond;
         return value.get<qint64>();
+    }
     if (!value.is_number_float())
         throw notNumber;
     const double number = std::trunc(value.get<double>());
     if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-        throw notNumber;
+        throw beyond;
     return qint64(number);
 }
 
@@ -168,8 +176,9 @@ std::unique_ptr<RecordStore> storeFromBackup(const AppDefinition &definition, co
         store->setSettings(valuesFromJsonObject(*settings));
     if (const auto counters = json->find("counters"); counters != json->end() && counters->is_object()) {
         Counters values;
+        // The parser leaves each name once.
         for (auto it = counters->begin(); it != counters->end(); ++it)
-            values.set(QString::fromStdString(it.key()), counterOf(it.key(), it.value()));
+            values.append(QString::fromStdString(it.key()), counterOf(it.key(), it.value()));
         store->setCounters(std::move(values));
     }
     static const OrderedJson noTables = OrderedJson::object();
@@ -219,12 +228,18 @@ QCoro::Task<> applyBackup(AppController *controller, QString text)
 
 QCoro::Task<> restoreBackupBytes(AppController *controller, QByteArray bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    // Decoded on a worker, as the rest of the backup is read there: it may hold megabytes.
+    QFuture<std::optional<QString>> decoding = QtConcurrent::run([bytes = std::move(bytes)]() mutable {
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString text = utf8.decode(bytes);
+        bytes = QByteArray();
+        return utf8.hasError() ? std::nullopt : std::optional<QString>(std::move(text));
+    });
+    std::optional<QString> text = co_await decoding;
+    if (!text)
         throw UserError(translate(u"The backup file is not valid UTF-8."_s));
-    bytes = QByteArray();
-    co_await applyBackup(controller, std::move(text));
+    co_await applyBackup(controller, std::move(*text));
 }
 
 QCoro::Task<std::optional<QString>> restoreBackup(FileDialogs &dialogs, AppController *controller)

@@ -15,6 +15,8 @@
 #include <QtConcurrentRun>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,9 +52,12 @@ struct Converted {
     qint64 counter = 0; // the last number drawn
     // Set when the records do not fit the document: how many would.
     std::optional<qsizetype> fitting;
+    bool numberingFull = false; // the counter reached its largest number
 };
 
-Value convertCell(const MappedField &mapped, const QString &cell, const Value &fallback)
+// The cell as a value of its field; nothing for a date or reference that does not convert,
+// which leaves the field as the new record has it (its default, or no value at all).
+std::optional<Value> convertCell(const MappedField &mapped, const QString &cell)
 {
     switch (mapped.field->type) {
     case FieldType::number:
@@ -63,17 +68,17 @@ Value convertCell(const MappedField &mapped, const QString &cell, const Value &f
     }
     case FieldType::date: {
         const std::optional<QDate> d = parseDate(ValueParser{}, cell);
-        return d ? Value(isoDate(*d)) : fallback;
+        return d ? std::optional(Value(isoDate(*d))) : std::nullopt;
     }
     case FieldType::ref: {
         const auto it = mapped.titles->constFind(cell.toLower());
-        return it == mapped.titles->cend() ? fallback : Value(*it);
+        return it == mapped.titles->cend() ? std::nullopt : std::optional(Value(*it));
     }
     case FieldType::toggle: {
         const QString lower = cell.toLower();
-        return lower == "yes"_L1 || lower == "true"_L1 || lower == "1"_L1 || lower == "y"_L1;
+        return Value(lower == "yes"_L1 || lower == "true"_L1 || lower == "1"_L1 || lower == "y"_L1);
     }
-    default: return cell;
+    default: return Value(cell);
     }
 }
 
@@ -109,7 +114,8 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
             const QString cell = table.cell(row, mapped.column);
             if (cell.isEmpty())
                 continue;
-            record.set(mapped.field->key, convertCell(mapped, cell, record.value(mapped.field->key)));
+            if (std::optional<Value> value = convertCell(mapped, cell))
+                record.set(mapped.field->key, std::move(*value));
         }
         bool missing = false;
         for (const FieldDefinition &field : collection.fields)
@@ -118,8 +124,14 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
             ++out.skipped;
             continue;
         }
-        if (collection.numberPrefix)
+        if (collection.numberPrefix) {
+            if (number == std::numeric_limits<qint64>::max()) {
+                out.numberingFull = true;
+                out.records.clear();
+                break;
+            }
             record.set(u"number"_s, *collection.numberPrefix + QStringLiteral("%1").arg(++number, 4, 10, QLatin1Char('0')));
+        }
         length += recordLength(buffer, record) + (length > 2 ? 1 : 0);
         if (length > maxDocumentLength) {
             // The rest need not be converted: the import is refused as it stands.
@@ -131,7 +143,7 @@ Converted convertRows(const ImportPlan &plan, const ImportTable &table)
     }
     out.idSequence = scratch.idSequence;
     out.counter = number;
-    if (plan.existing.isEmpty() && !out.fitting) {
+    if (plan.existing.isEmpty() && !out.fitting && !out.numberingFull) {
         out.index.reserve(out.records.size());
         for (qsizetype i = 0; i < out.records.size(); ++i)
             out.index.insert(out.records, i);
@@ -214,11 +226,18 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
         throw UserError(translate(
             u"These records would make the {what} file larger than 8 MB; only {n} of the rows fit. Nothing was imported."_s,
             {{u"what"_s, translate(collection.pluralLabel).toLower()}, {u"n"_s, QString::number(*converted->fitting)}}));
+    if (converted->numberingFull)
+        throw UserError(translate(u"No new number can be given: the numbering has reached its largest number."_s));
 
     // Read again after the wait: a restore meanwhile replaced the store's tables.
     RecordStore &now = controller->store();
     ImportOutcome outcome;
     outcome.count = int(converted->records.size());
+    for (int i = 0; i < converted->skipped; ++i)
+        outcome.messages.append(translate(u"Skipped a row with a missing required value."_s));
+    // No record, no change: nothing is written.
+    if (outcome.count == 0)
+        co_return outcome;
     now.idSequence = std::max(now.idSequence, converted->idSequence);
     const bool numbered = collection.numberPrefix.has_value();
     const bool numbersStand = !numbered || now.counter(collection.key) == plan->counter;
@@ -241,8 +260,6 @@ QCoro::Task<ImportOutcome> importRows(AppController *controller, QString collect
         now.dirty.add(RecordStore::countersKey);
     }
     now.dirty.add(collection.key);
-    for (int i = 0; i < converted->skipped; ++i)
-        outcome.messages.append(translate(u"Skipped a row with a missing required value."_s));
     co_await persist(controller);
     co_return outcome;
 }

@@ -4,11 +4,13 @@
 #include "exchange/zip_reader.h"
 
 #include "model/accessors.h"
+#include "model/json_cursor.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -321,19 +323,21 @@ QString sheetPathOf(XlsxZipReader &reader, const QString &relationshipId)
     const QString fallback = u"xl/worksheets/sheet1.xml"_s;
     // Read whenever present, so its checks and its size count always apply.
     const std::optional<QByteArray> rels = reader.readZipEntry(u"xl/_rels/workbook.xml.rels"_s);
-    if (!rels || relationshipId.isEmpty())
+    if (!rels)
         return fallback;
     const XlsxPart text = xlsxPart(*rels);
     XmlPass pass(text, u"workbook relationships"_s);
+    // Read to its end: a part malformed anywhere is refused, also after the sheet's entry.
+    std::optional<QString> found;
     while (pass.nextStart()) {
-        if (!(pass.name() == "Relationship"_L1))
+        if (found || relationshipId.isEmpty() || !(pass.name() == "Relationship"_L1))
             continue;
         if (attributeValue(pass, u"Id") != relationshipId)
             continue;
         const std::optional<QString> target = attributeValue(pass, u"Target");
-        return target && !target->isEmpty() ? resolveSheetTarget(*target) : fallback;
+        found = target && !target->isEmpty() ? resolveSheetTarget(*target) : fallback;
     }
-    return fallback;
+    return found.value_or(fallback);
 }
 } // namespace
 
@@ -635,10 +639,29 @@ RawRows readWorksheetRows(const XlsxPart &sheetText, SharedStrings sharedStrings
     return rows;
 }
 
+namespace {
+// A decimal text too small for a double (1e-400): it rounds to 0, and is a number all the same.
+bool roundsToZero(QStringView text)
+{
+    if (text.startsWith(u'+'))
+        text = text.mid(1);
+    const QByteArray ascii = text.toLatin1();
+    double d = 0;
+    const auto [end, error] = std::from_chars(ascii.cbegin(), ascii.cend(), d);
+    return !ascii.isEmpty() && end == ascii.cend() && error == std::errc::result_out_of_range
+        && !isOverflow(std::string_view(ascii.constData(), size_t(ascii.size())));
+}
+} // namespace
+
 QString serialToIsoDate(const QString &text, bool date1904)
 {
     bool ok = false;
-    const double serial = text.trimmed().toDouble(&ok);
+    const QString trimmed = text.trimmed();
+    double serial = trimmed.toDouble(&ok);
+    if (!ok && roundsToZero(trimmed)) {
+        serial = 0;
+        ok = true;
+    }
     if (!ok || !std::isfinite(serial) || std::fabs(serial) > largestSerial)
         return text;
     const QDateTime base(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);

@@ -1,6 +1,7 @@
 #include "model/accessors.h"
 
 #include "model/clock.h"
+#include "text/translate.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -43,7 +44,7 @@ QString nextNumber(RecordStore &store, const QString &counterName, const QString
 {
     const qint64 last = store.counter(counterName);
     if (last == std::numeric_limits<qint64>::max())
-        throw std::overflow_error("The numbering of " + counterName.toStdString() + " has reached its largest number");
+        throw UserError(translate(QStringLiteral("No new number can be given: the numbering has reached its largest number.")));
     const qint64 n = last + 1;
     store.setCounter(counterName, n);
     store.dirty.add(RecordStore::countersKey);

@@ -2,7 +2,12 @@
 
 #include "model/json_cursor.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 void writeJsonString(JsonBuffer &out, QStringView s)
 {
@@ -141,29 +146,116 @@ std::string recordJson(const Record &record)
 }
 
 namespace {
-// The library's tree builder with a bound on nesting: its parser keeps no stack of its
-// own, but printing or copying a tree recurses.
-class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<OrderedJson> {
+// Builds the library's tree with a bound on nesting (its parser keeps no stack of its own,
+// but printing or copying a tree recurses) and in time linear in the members of an object:
+// the library's own builder looks each name up among the members before it, one by one.
+// As there, a repeated name keeps its first place and takes the later value.
+class OrderedDom {
 public:
-    using Base = nlohmann::detail::json_sax_dom_parser<OrderedJson>;
-    explicit DepthLimitedDom(OrderedJson &root) : Base(root, false) {}
+    using Object = OrderedJson::object_t;
+    explicit OrderedDom(OrderedJson &root) : m_root(root) {}
 
-    bool start_object(std::size_t n) { return ++m_depth <= maxJsonDepth && Base::start_object(n); }
-    bool start_array(std::size_t n) { return ++m_depth <= maxJsonDepth && Base::start_array(n); }
-    bool end_object()
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(OrderedJson::number_integer_t v) { return add(v); }
+    bool number_unsigned(OrderedJson::number_unsigned_t v) { return add(v); }
+    bool number_float(OrderedJson::number_float_t v, const std::string &) { return add(v); }
+    bool string(std::string &v) { return add(std::move(v)); }
+    bool binary(OrderedJson::binary_t &) { return false; }
+    bool start_object(std::size_t) { return open(OrderedJson::value_t::object); }
+    bool start_array(std::size_t) { return open(OrderedJson::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string &name)
     {
-        --m_depth;
-        return Base::end_object();
-    }
-    bool end_array()
-    {
-        --m_depth;
-        return Base::end_array();
+        Level &level = m_levels.back();
+        Object &object = level.value->get_ref<Object &>();
+        if (!level.places && object.size() >= maxScanned) {
+            level.places = std::make_unique<Places>(0, PlaceHash{&object}, PlaceEqual{&object});
+            for (size_t i = 0; i < object.size(); ++i)
+                level.places->insert(i);
+        }
+        if (!level.places) {
+            for (auto &member : object)
+                if (member.first == name) {
+                    m_member = &member.second;
+                    return true;
+                }
+            object.emplace_back(std::move(name), nullptr);
+            m_member = &object.back().second;
+            return true;
+        }
+        // Placed first and taken back when the name was there before.
+        object.emplace_back(std::move(name), nullptr);
+        const auto [at, added] = level.places->insert(object.size() - 1);
+        if (!added)
+            object.pop_back();
+        m_member = &members(object)[*at].second;
+        return true;
     }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
 
 private:
-    int m_depth = 0;
+    static constexpr size_t maxScanned = 16;
+    // The members by place (the map's own operator[] takes a name).
+    static const Object::Container &members(const Object &object) { return object; }
+    static Object::Container &members(Object &object) { return object; }
+    // Members by place, hashed by name with the process's seed.
+    struct PlaceHash {
+        const Object *object;
+        size_t operator()(size_t i) const
+        {
+            const std::string &name = members(*object)[i].first;
+            return qHash(QByteArrayView(name.data(), qsizetype(name.size())), QHashSeed::globalSeed());
+        }
+    };
+    struct PlaceEqual {
+        const Object *object;
+        bool operator()(size_t a, size_t b) const { return members(*object)[a].first == members(*object)[b].first; }
+    };
+    using Places = std::unordered_set<size_t, PlaceHash, PlaceEqual>;
+    struct Level {
+        OrderedJson *value;
+        std::unique_ptr<Places> places; // an object's, once it has more members than a scan pays for
+    };
+
+    OrderedJson *place(OrderedJson v)
+    {
+        if (m_levels.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        OrderedJson &parent = *m_levels.back().value;
+        if (parent.is_array()) {
+            auto &array = parent.get_ref<OrderedJson::array_t &>();
+            array.push_back(std::move(v));
+            return &array.back();
+        }
+        *m_member = std::move(v);
+        return m_member;
+    }
+    bool add(OrderedJson v)
+    {
+        place(std::move(v));
+        return true;
+    }
+    bool open(OrderedJson::value_t type)
+    {
+        if (int(m_levels.size()) >= maxJsonDepth)
+            return false;
+        OrderedJson *value = place(OrderedJson(type));
+        m_levels.push_back({value, nullptr});
+        return true;
+    }
+    bool close()
+    {
+        m_levels.pop_back();
+        return true;
+    }
+
+    OrderedJson &m_root;
+    std::vector<Level> m_levels;
+    OrderedJson *m_member = nullptr; // where the value of the name just read goes
 };
 
 QString textOf(const std::string &utf8)
@@ -179,7 +271,7 @@ std::optional<OrderedJson> parseJson(const QByteArray &utf8)
     if (utf8.startsWith("\xEF\xBB\xBF") || utf8.contains('\0'))
         return std::nullopt;
     OrderedJson j;
-    DepthLimitedDom dom(j);
+    OrderedDom dom(j);
     if (!OrderedJson::sax_parse(utf8.constBegin(), utf8.constEnd(), &dom))
         return std::nullopt;
     return j;
@@ -215,12 +307,12 @@ Value valueFromJson(const OrderedJson &j)
 
 Values valuesFromJsonObject(const OrderedJson &object)
 {
-    Values values;
     if (!object.is_object())
-        return values;
+        return Values();
+    ValuesBuilder values;
     for (auto it = object.begin(); it != object.end(); ++it)
-        values.set(textOf(it.key()), valueFromJson(it.value()));
-    return values;
+        values.add(textOf(it.key()), valueFromJson(it.value()));
+    return values.take();
 }
 
 QString jsonTextForm(const OrderedJson &j)
@@ -236,10 +328,12 @@ Record recordFromJson(const QString &collection, const OrderedJson &object)
     record.collection = collection;
     const auto idIt = object.find("id");
     record.id = idIt == object.end() ? QStringLiteral("null") : jsonTextForm(*idIt);
+    ValuesBuilder values;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key() == "id")
             continue;
-        record.values.set(textOf(it.key()), valueFromJson(it.value()));
+        values.add(textOf(it.key()), valueFromJson(it.value()));
     }
+    record.values = values.take();
     return record;
 }

@@ -65,9 +65,9 @@ void appendCode(QString &out, char32_t code)
         out.append(QChar(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF))));
     }
 }
+} // namespace
 
-// For a decimal number text that a double cannot hold: whether it is too large (rather
-// than too small). The decimal exponent of the leading digit decides.
+// The decimal exponent of the leading digit decides.
 bool isOverflow(std::string_view text)
 {
     size_t i = text[0] == '-' ? 1 : 0;
@@ -103,7 +103,6 @@ bool isOverflow(std::string_view text)
     }
     return leading + exponent > 0;
 }
-} // namespace
 
 QString textFromUtf8(std::string_view utf8)
 {

@@ -19,6 +19,10 @@
 
 inline constexpr int maxJsonDepth = 256;
 
+// For a decimal number text (as JSON writes one) that a double cannot hold: whether it is
+// too large, rather than too small.
+bool isOverflow(std::string_view text);
+
 class JsonCursor {
 public:
     enum class Event { StartObject, EndObject, StartArray, EndArray, Key, String, Integer, Double, Null, Bool, End, Error };

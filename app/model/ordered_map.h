@@ -42,6 +42,9 @@ public:
             }
         m_entries.append(Entry(key, std::move(v)));
     }
+    // A key known not to be there yet (the names of one object read whole): no scan, so
+    // building a map of many keys costs as many steps.
+    void append(const QString &key, T v) { m_entries.append(Entry(key, std::move(v))); }
     bool remove(QStringView key)
     {
         for (qsizetype i = 0; i < m_entries.size(); ++i)

@@ -2,8 +2,13 @@
 
 #include "model/value.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <atomic>
+#include <memory>
 
 #include <initializer_list>
 #include <iterator>
@@ -12,14 +17,62 @@
 #include <vector>
 
 // The field names of records, in order. Records of one collection nearly always carry the
-// same names in the same order, so each distinct list is made once for the process and
-// shared by every record that has it; a list is never changed or freed.
+// same names in the same order, so such a list is made once for the process and shared by
+// every record that has it; a shared list is never changed or freed. A list that is long, or
+// one made once the shared lists hold many names (documents we did not write may carry any
+// names), is a record's own: counted, and freed with the last record holding it.
 class FieldKeys {
 public:
-    // The one list holding exactly these names (which must be distinct).
-    static const FieldKeys *of(const QList<QString> &names);
+    // A hold on a list: it keeps an own list alive; shared lists need no count.
+    class Ref {
+    public:
+        Ref() noexcept : m_p(FieldKeys::empty()) {}
+        Ref(const FieldKeys *p) noexcept : m_p(p) { retain(); }
+        Ref(const Ref &o) noexcept : m_p(o.m_p) { retain(); }
+        // What is moved from holds the empty list, so it stays a list of its own size.
+        Ref(Ref &&o) noexcept : m_p(std::exchange(o.m_p, FieldKeys::empty())) {}
+        Ref &operator=(const Ref &o) noexcept
+        {
+            Ref(o).swap(*this);
+            return *this;
+        }
+        Ref &operator=(Ref &&o) noexcept
+        {
+            Ref(std::move(o)).swap(*this);
+            return *this;
+        }
+        ~Ref() { release(); }
+        void swap(Ref &o) noexcept { std::swap(m_p, o.m_p); }
+
+        const FieldKeys *get() const { return m_p; }
+        const FieldKeys *operator->() const { return m_p; }
+        const FieldKeys &operator*() const { return *m_p; }
+
+    private:
+        void retain() const
+        {
+            if (!m_p->m_shared)
+                m_p->m_refs.fetch_add(1, std::memory_order_relaxed);
+        }
+        void release() const
+        {
+            if (!m_p->m_shared && m_p->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                delete m_p;
+        }
+        const FieldKeys *m_p;
+    };
+
+    // The list holding exactly these names (which must be distinct): the shared one where
+    // there is or may be one, else a new own list.
+    static Ref of(const QList<QString> &names);
     static const FieldKeys *empty();
 
+    ~FieldKeys();
+    FieldKeys(const FieldKeys &) = delete;
+    FieldKeys &operator=(const FieldKeys &) = delete;
+
+    // Shared lists live as long as the process: only they may be remembered by address.
+    bool isShared() const { return m_shared; }
     qsizetype size() const { return m_names.size(); }
     const QString &at(qsizetype i) const { return m_names[i]; }
     // The name as UTF-8, for readers that compare names with the bytes of a document.
@@ -27,6 +80,8 @@ public:
     const QList<QString> &names() const { return m_names; }
     qsizetype indexOf(QStringView name) const
     {
+        if (m_places)
+            return m_places->value(name, -1);
         for (qsizetype i = 0; i < m_names.size(); ++i)
             if (m_names[i] == name)
                 return i;
@@ -34,14 +89,35 @@ public:
     }
 
     // This list with one more name at the end, and without the name at an index.
-    const FieldKeys *with(const QString &name) const;
-    const FieldKeys *without(qsizetype index) const;
+    Ref with(const QString &name) const;
+    Ref without(qsizetype index) const;
 
 private:
-    explicit FieldKeys(QList<QString> names);
+    FieldKeys(QList<QString> names, bool shared);
     QList<QString> m_names;
     std::vector<std::string> m_utf8;
+    std::unique_ptr<QHash<QStringView, qsizetype>> m_places; // a long list's names, by place
+    const bool m_shared;
+    mutable std::atomic<qsizetype> m_refs{0}; // holds on an own list
     mutable std::vector<std::pair<QString, const FieldKeys *>> m_extended; // with(), remembered
+};
+
+// The places of distinct names being gathered from outside input, found in time linear in
+// their count however many there are.
+class NamePlaces {
+public:
+    // The place of the name in names, or -1 after appending it there. The names must only
+    // ever grow at the end between calls (until clear()).
+    qsizetype placeOrAppend(QList<QString> &names, const QString &name);
+    void clear()
+    {
+        m_places.clear();
+        m_indexed = 0;
+    }
+
+private:
+    QHash<QStringView, qsizetype> m_places; // once there are more names than a scan pays for
+    qsizetype m_indexed = 0;
 };
 
 // Field key -> value, in insertion order: the shared key list and one value per key.
@@ -75,7 +151,7 @@ public:
             set(e.first, e.second);
     }
     // Adopts a key list and its values, one per key.
-    Values(const FieldKeys *keys, QList<Value> values) : m_keys(keys), m_values(std::move(values)) {}
+    Values(FieldKeys::Ref keys, QList<Value> values) : m_keys(std::move(keys)), m_values(std::move(values)) {}
 
     const Value *find(QStringView key) const
     {
@@ -101,16 +177,32 @@ public:
     bool isEmpty() const { return m_values.isEmpty(); }
     const QString &keyAt(qsizetype i) const { return m_keys->at(i); }
     const Value &valueAt(qsizetype i) const { return m_values[i]; }
-    const FieldKeys *keys() const { return m_keys; }
+    const FieldKeys *keys() const { return m_keys.get(); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_values.size()}; }
 
     // True while both are copies of one another that neither has changed since.
-    bool isSharedWith(const Values &o) const { return m_keys == o.m_keys && m_values.isSharedWith(o.m_values); }
+    bool isSharedWith(const Values &o) const
+    {
+        return m_keys.get() == o.m_keys.get() && m_values.isSharedWith(o.m_values);
+    }
 
     bool operator==(const Values &o) const;
 
 private:
-    const FieldKeys *m_keys = FieldKeys::empty();
+    FieldKeys::Ref m_keys;
     QList<Value> m_values;
+};
+
+// Gathers the members of an object read from outside in time linear in their count: a
+// repeated name keeps its first place and takes the later value.
+class ValuesBuilder {
+public:
+    void add(const QString &name, Value value);
+    Values take();
+
+private:
+    QList<QString> m_names;
+    QList<Value> m_values;
+    NamePlaces m_places;
 };

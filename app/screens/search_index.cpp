@@ -358,7 +358,8 @@ bool SearchIndex::appendFieldText(Maker &maker, FieldPlan &plan, const Record *r
         formatted();
         return true;
     }
-    if (values.keys() != plan.keys) {
+    // Only a shared list lives on to be known again by its address.
+    if (values.keys() != plan.keys || !values.keys()->isShared()) {
         plan.keys = values.keys();
         plan.at = plan.keys->indexOf(plan.key);
     }

@@ -50,17 +50,20 @@ bool fail(JsonCursor &cursor, DocumentReadNotes *notes, const QString &why = {})
 // The members of the object just opened, up to its end.
 bool readMembers(JsonCursor &cursor, Values &values, DocumentReadNotes *notes)
 {
+    ValuesBuilder members;
     for (;;) {
         Event e = cursor.next();
-        if (e == Event::EndObject)
+        if (e == Event::EndObject) {
+            values = members.take();
             return true;
+        }
         if (e != Event::Key)
             return fail(cursor, notes);
         const QString key = cursor.string();
         Value v;
         if (!readValue(cursor, cursor.next(), v))
             return fail(cursor, notes);
-        values.set(key, std::move(v));
+        members.add(key, std::move(v));
     }
 }
 
@@ -82,8 +85,9 @@ public:
     bool read(JsonCursor &cursor, Record &record, DocumentReadNotes *notes)
     {
         m_names.clear();
+        m_places.clear();
         m_values.clear();
-        bool following = m_expected != nullptr;
+        bool following = true;
         std::optional<Value> id;
         for (;;) {
             const Event e = cursor.next();
@@ -113,15 +117,13 @@ public:
             Value v;
             if (!readValue(cursor, cursor.next(), v, &m_arena))
                 return fail(cursor, notes);
-            const qsizetype same = m_names.indexOf(name);
-            if (same >= 0) {
+            const qsizetype same = m_places.placeOrAppend(m_names, name);
+            if (same >= 0)
                 m_values[size_t(same)] = std::move(v); // a repeated name: the last value, in the first place
-            } else {
-                m_names.append(name);
+            else
                 m_values.push_back(std::move(v));
-            }
         }
-        const FieldKeys *keys;
+        FieldKeys::Ref keys;
         if (following && qsizetype(m_values.size()) == m_expected->size())
             keys = m_expected;
         else if (following)
@@ -129,7 +131,7 @@ public:
         else
             keys = FieldKeys::of(m_names);
         m_expected = keys;
-        record.values = Values(keys, QList<Value>(std::make_move_iterator(m_values.begin()),
+        record.values = Values(std::move(keys), QList<Value>(std::make_move_iterator(m_values.begin()),
                                                   std::make_move_iterator(m_values.end())));
         record.id = (!id || id->isNull()) ? QStringLiteral("null") : id->textForm();
         return true;
@@ -171,8 +173,9 @@ private:
     TextArena &m_arena;
     TextPool m_pool;
     std::vector<FieldStats> m_stats;
-    const FieldKeys *m_expected = nullptr;
+    FieldKeys::Ref m_expected; // the key list of the record before
     QList<QString> m_names;
+    NamePlaces m_places;
     std::vector<Value> m_values;
 };
 

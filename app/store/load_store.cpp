@@ -20,29 +20,40 @@
 #include <limits>
 
 namespace {
-// A counter as an integer: a fraction is cut off toward zero; beyond the integer range
-// the nearest end is taken. Nothing for a value that is not a number.
-std::optional<qint64> counterValue(const Value &value)
+// What a stored counter or document number reads as. Numbering cannot go on from the
+// largest integer (nor from beyond the integer range): such a value is not taken.
+struct StoredNumber {
+    enum Kind { none, number, beyond } kind = none;
+    qint64 value = 0;
+};
+
+StoredNumber integerOf(qint64 n)
+{
+    if (n == std::numeric_limits<qint64>::max())
+        return {StoredNumber::beyond};
+    return {StoredNumber::number, n};
+}
+
+// A counter as an integer: a fraction is cut off toward zero.
+StoredNumber counterValue(const Value &value)
 {
     if (value.isInt())
-        return value.toInt();
+        return integerOf(value.toInt());
     if (!value.isDouble())
-        return std::nullopt;
+        return {};
     const double d = std::trunc(value.toDouble());
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(d);
+    if (!(d < 9223372036854775807.0 && d >= -9223372036854775808.0))
+        return {StoredNumber::beyond};
+    return integerOf(qint64(d));
 }
 
 // The number a document number carries after the collection's prefix (DL-0012 -> 12);
-// nothing for any other text.
-std::optional<qint64> numberAfterPrefix(const Value &number, const QString &prefix)
+// none for any other text.
+StoredNumber numberAfterPrefix(const Value &number, const QString &prefix)
 {
     const QStringView text = number.textView();
     if (!number.isText() || !text.startsWith(prefix) || text.size() == prefix.size())
-        return std::nullopt;
+        return {};
     // Every record of a numbered collection comes here at a load: the usual short number
     // is narrowed on the stack (only ASCII can be a digit or a sign), without an allocation.
     const QStringView rest = text.mid(prefix.size());
@@ -62,10 +73,10 @@ std::optional<qint64> numberAfterPrefix(const Value &number, const QString &pref
     qint64 n = 0;
     const auto r = std::from_chars(begin, end, n);
     if (r.ptr != end)
-        return std::nullopt;
+        return {};
     if (r.ec == std::errc::result_out_of_range)
-        return std::numeric_limits<qint64>::max();
-    return r.ec == std::errc() ? std::optional(n) : std::nullopt;
+        return {StoredNumber::beyond};
+    return r.ec == std::errc() ? integerOf(n) : StoredNumber{};
 }
 
 QString outOfRangeText(const DocumentReadNotes &notes)
@@ -85,6 +96,7 @@ struct ReadCollection {
     IdIndex index;
     QList<qsizetype> takenIds;
     qint64 highestNumber = 0; // of the numbers after the collection's prefix
+    qsizetype numbersBeyond = 0; // numbers that numbering could not go on from, not counted
     QString problem;          // why the document was not read whole; empty when it was
 };
 
@@ -115,15 +127,21 @@ ReadCollection readCollection(const QString &key, const QString &path, const std
         if (read.index.insert(read.rows, i) >= 0)
             read.takenIds.append(i);
         if (prefix)
-            if (const Value *number = record.values.find(u"number"))
-                if (const auto n = numberAfterPrefix(*number, *prefix))
-                    read.highestNumber = std::max(read.highestNumber, *n);
+            if (const Value *number = record.values.find(u"number")) {
+                const StoredNumber n = numberAfterPrefix(*number, *prefix);
+                if (n.kind == StoredNumber::number)
+                    read.highestNumber = std::max(read.highestNumber, n.value);
+                else if (n.kind == StoredNumber::beyond)
+                    ++read.numbersBeyond;
+            }
     }
     QStringList lost;
     if (notes.skippedElements)
         lost.append(QStringLiteral("%1 elements that are not records").arg(notes.skippedElements));
     if (!read.takenIds.isEmpty())
         lost.append(QStringLiteral("%1 records under an id taken before them, given new ids").arg(read.takenIds.size()));
+    if (read.numbersBeyond)
+        lost.append(QStringLiteral("%1 document numbers beyond the numbering range, not counted").arg(read.numbersBeyond));
     if (notes.numbersOutOfRange)
         lost.append(outOfRangeText(notes));
     read.problem = lost.join(u"; ");
@@ -165,6 +183,51 @@ std::optional<Values> readObjectFile(const QString &storeName, const QString &pa
         note(unreadable, storeName, path, notes.error);
     return values;
 }
+
+// The settings and the counters, read on a worker like the collections: a document may
+// hold megabytes.
+struct ReadObjects {
+    std::optional<Values> settings;
+    std::optional<Counters> counters;
+    QList<UnreadableDocument> unreadable;
+};
+
+ReadObjects readObjects(const QString &settingsName, const QString &settingsPath, const QString &countersName,
+                        const QString &countersPath)
+{
+    ReadObjects read;
+    DocumentReadNotes settingsNotes;
+    read.settings = readObjectFile(settingsName, settingsPath, read.unreadable, settingsNotes);
+    if (read.settings && settingsNotes.numbersOutOfRange)
+        note(read.unreadable, settingsName, settingsPath, outOfRangeText(settingsNotes));
+
+    DocumentReadNotes countersNotes;
+    if (const std::optional<Values> members = readObjectFile(countersName, countersPath, read.unreadable, countersNotes)) {
+        Counters counters;
+        QStringList skipped, beyond;
+        // The members' names are distinct.
+        for (const auto &[name, value] : *members) {
+            const StoredNumber n = counterValue(value);
+            if (n.kind == StoredNumber::number)
+                counters.append(name, n.value);
+            else if (n.kind == StoredNumber::beyond)
+                beyond.append(name);
+            else
+                skipped.append(name);
+        }
+        read.counters = std::move(counters);
+        QStringList lost;
+        if (!skipped.isEmpty())
+            lost.append(QStringLiteral("counters that are not numbers: ") + skipped.join(u", "));
+        if (!beyond.isEmpty())
+            lost.append(QStringLiteral("counters beyond the numbering range, not taken: ") + beyond.join(u", "));
+        if (!lost.isEmpty())
+            note(read.unreadable, countersName, countersPath, lost.join(u"; "));
+        else if (countersNotes.numbersOutOfRange)
+            note(read.unreadable, countersName, countersPath, outOfRangeText(countersNotes));
+    }
+    return read;
+}
 } // namespace
 
 QCoro::Task<LoadedStore> readStore(DataFolder &folder, const AppDefinition &definition)
@@ -192,38 +255,25 @@ QCoro::Task<LoadedStore> readStore(DataFolder &folder, const AppDefinition &defi
         return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + checkStoreName(storeName) + QStringLiteral(".json");
     };
 
-    // The collections are read and made into tables on workers, several at once, while
-    // the window goes on drawing the loading view.
+    // The settings and counters first (they are small), then the collections: all are read
+    // and made into tables on workers, several at once, while the window goes on drawing
+    // the loading view.
+    const QString settingsName = QStringLiteral("settings.json");
+    const QString countersName = QStringLiteral("counters.json");
+    QFuture<ReadObjects> objects = QtConcurrent::run(readObjects, settingsName, pathOf(settingsName), countersName,
+                                                     pathOf(countersName));
     QList<QFuture<ReadCollection>> reads;
     for (const CollectionDefinition &collection : definition.collections)
         reads.append(QtConcurrent::run(readCollection, collection.key, pathOf(collection.key + QStringLiteral(".json")),
                                        collection.numberPrefix));
 
-    const QString settingsName = QStringLiteral("settings.json");
-    DocumentReadNotes settingsNotes;
-    if (std::optional<Values> settings = readObjectFile(settingsName, pathOf(settingsName), unreadable, settingsNotes)) {
-        store->setSettings(std::move(*settings));
-        if (settingsNotes.numbersOutOfRange)
-            note(unreadable, settingsName, pathOf(settingsName), outOfRangeText(settingsNotes));
-    }
-
-    const QString countersName = QStringLiteral("counters.json");
-    DocumentReadNotes countersNotes;
-    if (const std::optional<Values> members = readObjectFile(countersName, pathOf(countersName), unreadable, countersNotes)) {
-        Counters counters;
-        QStringList skipped;
-        for (const auto &[name, value] : *members) {
-            if (const std::optional<qint64> n = counterValue(value))
-                counters.set(name, *n);
-            else
-                skipped.append(name);
-        }
-        store->setCounters(std::move(counters));
-        if (!skipped.isEmpty())
-            note(unreadable, countersName, pathOf(countersName), QStringLiteral("counters that are not numbers: ") + skipped.join(u", "));
-        else if (countersNotes.numbersOutOfRange)
-            note(unreadable, countersName, pathOf(countersName), outOfRangeText(countersNotes));
-    }
+    co_await QFuture<void>(objects);
+    ReadObjects small = objects.takeResult();
+    if (small.settings)
+        store->setSettings(std::move(*small.settings));
+    if (small.counters)
+        store->setCounters(std::move(*small.counters));
+    unreadable.append(small.unreadable);
 
     for (qsizetype c = 0; c < reads.size(); ++c) {
         QFuture<ReadCollection> future = reads[c];

@@ -2,12 +2,15 @@
 
 #include "model/definitions.h"
 #include "model/json.h"
+#include "model/logging.h"
 #include "model/record_store.h"
 #include "store/document_write_queue.h"
 #include "store/record_operations.h"
 #include "sync/sync_crypto.h"
 
 #include <QCoroFuture>
+#include <QHash>
+#include <QSet>
 #include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
@@ -130,21 +133,24 @@ OrderedJson decodeObject(const QByteArray &text, const char *what)
 }
 
 // A synced counter as an integer, as the loader reads one: a fraction is cut off toward
-// zero and beyond the integer range the nearest end is taken; what is not finite is 0.
-qint64 syncedCounter(const OrderedJson &number)
+// zero. Nothing for what numbering could not go on from (the largest integer, beyond the
+// integer range, not finite): such a counter never raises ours.
+std::optional<qint64> syncedCounter(const OrderedJson &number)
 {
     constexpr qint64 highest = std::numeric_limits<qint64>::max();
-    if (number.is_number_unsigned())
-        return qint64(std::min(number.get<quint64>(), quint64(highest)));
-    if (number.is_number_integer())
+    if (number.is_number_unsigned()) {
+        if (number.get<quint64>() >= quint64(highest))
+            return std::nullopt;
+        return qint64(number.get<quint64>());
+    }
+    if (number.is_number_integer()) {
+        if (number.get<qint64>() == highest)
+            return std::nullopt;
         return number.get<qint64>();
+    }
     const double d = std::trunc(number.get<double>());
-    if (!std::isfinite(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return highest;
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
+    if (!(d < 9223372036854775807.0 && d >= -9223372036854775808.0))
+        return std::nullopt;
     return qint64(d);
 }
 } // namespace
@@ -212,17 +218,29 @@ bool SyncStoreAdapter::applyRemoteDocument(const QString &key, const std::option
             const OrderedJson remote = decodeObject(*text, "counters document");
             // The remote order first and local-only counters after it: two devices that
             // merged each other's counters then write the same text.
+            // Looked up by hashing: either side may hold many counters.
+            QHash<QString, qint64> ours;
+            for (const auto &[counter, value] : store.counters())
+                ours.insert(counter, value);
+            QSet<QString> inRemote;
             Counters merged;
             for (auto it = remote.begin(); it != remote.end(); ++it) {
                 if (!it->is_number())
                     throw std::runtime_error("a synced counter is not a number");
-                const qint64 theirs = syncedCounter(*it);
                 const QString counter = QString::fromStdString(it.key());
-                merged.set(counter, std::max(store.counter(counter), theirs));
+                const auto local = ours.constFind(counter);
+                const std::optional<qint64> theirs = syncedCounter(*it);
+                if (!theirs)
+                    qCWarning(lcSync).noquote() << "A synced counter beyond the numbering range was not taken:" << counter;
+                if (local == ours.cend() && !theirs)
+                    continue;
+                // The parser leaves each name once.
+                merged.append(counter, local == ours.cend() ? *theirs : theirs ? std::max(*local, *theirs) : *local);
+                inRemote.insert(counter);
             }
             for (const auto &[counter, value] : store.counters())
-                if (!merged.contains(counter))
-                    merged.set(counter, value);
+                if (!inRemote.contains(counter))
+                    merged.append(counter, value);
             store.setCounters(std::move(merged));
         }
         store.dirty.add(RecordStore::countersKey);

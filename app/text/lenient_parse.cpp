@@ -1,59 +1,163 @@
 #include "text/lenient_parse.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <limits>
 
 namespace {
-// Digits are ASCII only: other scripts' digits would not read as numbers. White space
-// after a date is any white space, such as the no-break space spreadsheets put before a time.
-constexpr auto datePatternOptions =
-    QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption;
+// The readers below match the date and number shapes in one pass over the text, without
+// backtracking, so a text costs time linear in its length whatever it holds. Digits are
+// ASCII only: other scripts' digits would not read as numbers.
 
-const QRegularExpression &isoPattern()
+bool isAsciiDigit(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:[T\\s].*)?$"),
-                                       datePatternOptions);
-    return re;
+    return c >= u'0' && c <= u'9';
 }
 
-const QRegularExpression &dayMonthYearPattern()
+// The length of the run of ASCII digits at a place.
+qsizetype digitRun(QStringView text, qsizetype at)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{1,2})[/\\-.]([0-9]{1,2})[/\\-.]([0-9]{2,4})(?:\\s.*)?$"),
-        datePatternOptions);
-    return re;
+    qsizetype end = at;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    return end - at;
 }
 
-const QRegularExpression &yearSlashPattern()
+// White space after a date is any white space, such as the no-break space spreadsheets
+// put before a time: the separators, the ASCII controls from tab to carriage return, and
+// the next line and Mongolian vowel separator characters.
+bool isDateSpace(QChar c)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{4})[/.]([0-9]{1,2})[/.]([0-9]{1,2})(?:[T\\s].*)?$"),
-                                       datePatternOptions);
-    return re;
+    return c.isSpace() || c.unicode() == 0x180E;
 }
 
-const QRegularExpression &numberTokenPattern()
+// The rest of a date text: nothing, or a time after "T" or white space (when allowed).
+bool isDateEnd(QStringView text, qsizetype at, bool orT)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,4})(?:st|nd|rd|th)?$"));
-    return re;
+    return at == text.size() || isDateSpace(text[at]) || (orT && text[at] == u'T');
 }
 
-const QRegularExpression &plainNumberPattern()
+struct DateFields {
+    int first = 0, second = 0, third = 0;
+};
+
+// "<n1><sep><n2><sep><n3>" and the rest, where each ni has between its bounds of digits
+// and the two separators are among seps.
+std::optional<DateFields> dateFields(QStringView text, std::array<qsizetype, 6> bounds, QStringView seps, bool orT)
 {
-    static const QRegularExpression re(QStringLiteral("^[+\\-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    return re;
+    DateFields fields;
+    int *const values[3] = {&fields.first, &fields.second, &fields.third};
+    qsizetype at = 0;
+    for (int part = 0; part < 3; ++part) {
+        const qsizetype n = digitRun(text, at);
+        if (n < bounds[size_t(2 * part)] || n > bounds[size_t(2 * part + 1)])
+            return std::nullopt;
+        *values[part] = text.sliced(at, n).toInt();
+        at += n;
+        if (part == 2)
+            break;
+        if (at == text.size() || !seps.contains(text[at]))
+            return std::nullopt;
+        ++at;
+    }
+    if (!isDateEnd(text, at, orT))
+        return std::nullopt;
+    return fields;
+}
+
+// yyyy-M-d, then anything after "T" or white space.
+std::optional<DateFields> isoFields(QStringView text)
+{
+    return dateFields(text, {4, 4, 1, 2, 1, 2}, u"-", true);
+}
+
+// d/M/yy to dd-MM-yyyy (with "/", "-" or "."), then anything after white space.
+std::optional<DateFields> dayMonthYearFields(QStringView text)
+{
+    return dateFields(text, {1, 2, 1, 2, 2, 4}, u"/-.", false);
+}
+
+// yyyy/M/d or yyyy.M.d, then anything after "T" or white space.
+std::optional<DateFields> yearSlashFields(QStringView text)
+{
+    return dateFields(text, {4, 4, 1, 2, 1, 2}, u"/.", true);
+}
+
+// 1 to 4 digits, with an ordinal ending ("1st", "22nd", "3rd", "4th") or none.
+std::optional<QStringView> numberToken(QStringView token)
+{
+    const qsizetype n = digitRun(token, 0);
+    if (n < 1 || n > 4)
+        return std::nullopt;
+    const QStringView ending = token.sliced(n);
+    if (!ending.isEmpty() && ending != u"st" && ending != u"nd" && ending != u"rd" && ending != u"th")
+        return std::nullopt;
+    return token.first(n);
+}
+
+// An optional sign, then digits with an optional decimal point, or a point and digits.
+// One final line feed passes as well, as the end of a line does for a regular
+// expression's "$"; reading the digits then decides.
+bool isPlainNumber(QStringView text)
+{
+    qsizetype end = text.size();
+    if (end > 0 && text[end - 1] == u'\n')
+        --end;
+    qsizetype at = 0;
+    if (at < end && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    const qsizetype whole = digitRun(text.first(end), at);
+    at += whole;
+    if (whole > 0) {
+        if (at < end && text[at] == u'.')
+            ++at;
+        at += digitRun(text.first(end), at);
+        return at == end;
+    }
+    if (at == end || text[at] != u'.')
+        return false;
+    const qsizetype fraction = digitRun(text.first(end), at + 1);
+    return fraction > 0 && at + 1 + fraction == end;
+}
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 // A currency word written with a full stop before the amount ("Rs. 1,500"), after an
-// optional sign; its full stop would otherwise read as a decimal mark.
-const QRegularExpression &leadingCurrencyWord()
+// optional sign; its full stop would otherwise read as a decimal mark. The text without
+// the word, its full stop and the space around them, the sign kept.
+QString withoutLeadingCurrencyWord(const QString &s)
 {
-    static const QRegularExpression re(QStringLiteral("^([+\\-]?)\\s*\\p{L}+\\.\\s*"));
-    return re;
+    qsizetype at = 0;
+    if (at < s.size() && (s[at] == u'+' || s[at] == u'-'))
+        ++at;
+    const qsizetype sign = at;
+    while (at < s.size() && isAsciiSpace(s[at]))
+        ++at;
+    const qsizetype word = at;
+    while (at < s.size()) {
+        // A letter of any script, also one beyond the basic plane.
+        if (s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate()
+            && QChar::isLetter(QChar::surrogateToUcs4(s[at], s[at + 1]))) {
+            at += 2;
+        } else if (s[at].isLetter()) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    if (at == word || at == s.size() || s[at] != u'.')
+        return s;
+    ++at;
+    while (at < s.size() && isAsciiSpace(s[at]))
+        ++at;
+    return s.first(sign) + s.sliced(at);
 }
 
 int monthOfWord(QStringView token)
@@ -69,9 +173,9 @@ int monthOfWord(QStringView token)
     return 0;
 }
 
-std::optional<QDate> fromGroups(const QRegularExpressionMatch &m)
+std::optional<QDate> fromFields(const DateFields &f)
 {
-    return buildDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return buildDate(f.first, f.second, f.third);
 }
 
 std::optional<QDate> fromWords(QStringView text)
@@ -87,12 +191,11 @@ std::optional<QDate> fromWords(QStringView text)
                 continue;
             }
         }
-        const QRegularExpressionMatch match = numberTokenPattern().match(token);
-        if (!match.hasMatch())
+        const std::optional<QStringView> digits = numberToken(token);
+        if (!digits)
             continue;
-        const QString digits = match.captured(1);
-        const int n = digits.toInt();
-        if (digits.size() == 4 && year < 0)
+        const int n = digits->toInt();
+        if (digits->size() == 4 && year < 0)
             year = n;
         else if (n >= 1 && n <= 31 && day == 0)
             day = n;
@@ -123,12 +226,15 @@ std::optional<QDate> parseDate(const ValueParser &parser, QStringView text)
     const QString trimmed = text.trimmed().toString();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (const auto m = isoPattern().match(trimmed); m.hasMatch())
-        return fromGroups(m);
-    if (const auto m = dayMonthYearPattern().match(trimmed); m.hasMatch()) {
-        const int first = m.captured(1).toInt();
-        const int second = m.captured(2).toInt();
-        int year = m.captured(3).toInt();
+    // A text holding a lone surrogate is no date of the numeric shapes: only its words
+    // are read.
+    const bool wellFormed = QStringView(trimmed).isValidUtf16();
+    if (const auto f = wellFormed ? isoFields(trimmed) : std::nullopt)
+        return fromFields(*f);
+    if (const auto f = wellFormed ? dayMonthYearFields(trimmed) : std::nullopt) {
+        const int first = f->first;
+        const int second = f->second;
+        int year = f->third;
         if (year < 100)
             year += 2000;
         // Month-first only when the second number cannot be a month.
@@ -141,9 +247,8 @@ std::optional<QDate> parseDate(const ValueParser &parser, QStringView text)
 
 std::optional<QDate> parseFreeTextDate(const ValueParser &, QStringView text)
 {
-    const QString s = text.toString();
-    if (const auto m = yearSlashPattern().match(s); m.hasMatch())
-        return fromGroups(m);
+    if (const auto f = text.isValidUtf16() ? yearSlashFields(text) : std::nullopt)
+        return fromFields(*f);
     return fromWords(text);
 }
 
@@ -151,9 +256,9 @@ double parsePlainNumber(QStringView text)
 {
     if (text.isEmpty())
         return 0.0;
-    if (!plainNumberPattern().match(text).hasMatch())
+    if (!isPlainNumber(text))
         return std::numeric_limits<double>::quiet_NaN();
-    // The pattern admits ASCII only; read it without the process locale.
+    // The shape admits ASCII only; read it without the process locale.
     const std::string ascii = text.toString().toStdString();
     const bool minus = ascii.front() == '-';
     const size_t start = (ascii.front() == '-' || ascii.front() == '+') ? 1 : 0;
@@ -185,7 +290,8 @@ double parseNumber(QStringView text)
     // "1,500/-" marks a whole amount; "Rs. 1,500" carries a full stop that is no decimal mark.
     if (s.endsWith(QStringLiteral("/-")))
         s.chop(2);
-    s.replace(leadingCurrencyWord(), QStringLiteral("\\1"));
+    if (s.isValidUtf16()) // a text holding a lone surrogate keeps its word
+        s = withoutLeadingCurrencyWord(s);
 
     QString kept;
     kept.reserve(s.size());

@@ -310,7 +310,11 @@ QCoro::Task<> Child::import(QString token)
     file.close();
     say(u"importing "_s + key + u' ' + token + u' ' + QString::number(rows) + u'\n');
     ChosenFile dialogs(path);
-    const std::optional<QString> notice = co_await importFromFile(dialogs, c, key);
+    // The control is a named local: g++ 12 frees a coroutine's by-value default argument
+    // too early when the call stands inside the co_await.
+    ImportControl control;
+    QCoro::Task<std::optional<QString>> importing = importFromFile(dialogs, c, key, control);
+    const std::optional<QString> notice = co_await std::move(importing);
     const QString done = importNotice(collection(key), ImportOutcome{rows, {}});
     if (notice != done) {
         say(u"refused-import "_s + token + u'\n');

@@ -66,6 +66,15 @@ TEST_F(BackupTest, RefusalsLeaveTheStoreAsItWas)
         {"\xEF\xBB\xBF{\"format\":\"" + tag() + "\"}", u"The backup file is not valid JSON."_s},
         {"{\"format\":\"" + tag() + "\",\"x\":\"\xC3\"}", u"The backup file is not valid UTF-8."_s},
         {"{\"format\":\"" + tag() + R"(","counters":{"deals":"3"}})", u"The counter deals in this backup is not a number."_s},
+        // Numbering could not go on from these.
+        {"{\"format\":\"" + tag() + R"(","counters":{"deals":9223372036854775807}})",
+         u"The counter deals in this backup is beyond the numbering range."_s},
+        {"{\"format\":\"" + tag() + R"(","counters":{"deals":18446744073709551615}})",
+         u"The counter deals in this backup is beyond the numbering range."_s},
+        {"{\"format\":\"" + tag() + R"(","counters":{"deals":9.3e18}})",
+         u"The counter deals in this backup is beyond the numbering range."_s},
+        {"{\"format\":\"" + tag() + R"(","counters":{"deals":-1e30}})",
+         u"The counter deals in this backup is beyond the numbering range."_s},
         {deep, u"The backup file is nested too deeply to be read."_s},
     };
     for (const Case &c : cases) {

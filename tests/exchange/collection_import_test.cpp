@@ -129,3 +129,27 @@ TEST_F(CollectionImportTest, CancelledBeforeAnythingIsStored)
     EXPECT_TRUE(records(u"customers"_s).isEmpty());
     EXPECT_TRUE(controller->store().dirty.isEmpty());
 }
+
+TEST_F(CollectionImportTest, ADateThatDoesNotConvertLeavesAFieldWithoutDefaultOut)
+{
+    const ImportOutcome outcome =
+        import(u"leads"_s, u"Name,Phone,Next follow-up\nSana,0300 1234567,someday\nHina,0301 1234567,05/03/2025\n"_s);
+    EXPECT_EQ(outcome.count, 2);
+    const QList<Record> leads = records(u"leads"_s);
+    ASSERT_EQ(leads.size(), 2);
+    EXPECT_FALSE(leads[0].values.contains(u"followup"));
+    EXPECT_EQ(leads[1].value(u"followup"), Value(u"2025-03-05"_s));
+    QFile file(documentPath(u"leads.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("null"));
+}
+
+TEST_F(CollectionImportTest, AnImportThatCreatesNoRecordWritesNothing)
+{
+    // Every row lacks a required value.
+    const ImportOutcome outcome = import(u"leads"_s, u"Name,Phone\n,0300 1234567\nSana,\n"_s);
+    EXPECT_EQ(outcome.count, 0);
+    EXPECT_EQ(outcome.messages.size(), 2);
+    EXPECT_TRUE(controller->store().dirty.isEmpty());
+    EXPECT_FALSE(QFile::exists(documentPath(u"leads.json"_s)));
+}

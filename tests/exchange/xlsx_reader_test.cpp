@@ -120,7 +120,10 @@ TEST(XlsxReader, DateStylesAndSerials)
     struct Serial {
         const char16_t *text;
         const char16_t *date;
-    } serials[] = {{u"1", u"1899-12-31"}, {u"0", u"1899-12-30"}, {u"0.75", u"1899-12-30"}, {u" 45292 ", u"2024-01-01"}};
+    } serials[] = {{u"1", u"1899-12-31"}, {u"0", u"1899-12-30"}, {u"0.75", u"1899-12-30"}, {u" 45292 ", u"2024-01-01"},
+                   // A value that rounds to 0 is a number; one too large to hold is not a serial.
+                   {u"1e-400", u"1899-12-30"}, {u"-1e-400", u"1899-12-30"}, {u"+1E-999", u"1899-12-30"},
+                   {u"1e400", u"1e400"}, {u"1e-400x", u"1e-400x"}};
     for (const Serial &s : serials)
         EXPECT_EQ(serialToIsoDate(QString::fromUtf16(s.text), false), QString::fromUtf16(s.date));
     EXPECT_EQ(columnIndexOf(u"A1"), 0);
@@ -148,6 +151,16 @@ TEST(XlsxReader, RefusesDeclarationsAndBadXmlInAnyPart)
     Book sheet;
     sheet.sheet = "<worksheet><row>";
     EXPECT_EQ(errorOf(sheet), u"The XLSX file contains invalid first worksheet."_s);
+
+    // The relationships are malformed after the sheet's entry, or the sheet names none.
+    for (const char *workbook : {plainWorkbook.constData(), "<workbook><sheets><sheet name=\"A\"/></sheets></workbook>"}) {
+        for (const char *tail : {"<", "<Relationship Id=\"rId2\" Id=\"x\"/></Relationships>", "</Other>"}) {
+            Book book;
+            book.workbook = workbook;
+            book.rels = R"(<Relationships><Relationship Id="rId1" Type="t" Target="worksheets/sheet1.xml"/>)" + QByteArray(tail);
+            EXPECT_EQ(errorOf(book), u"The XLSX file contains invalid workbook relationships."_s) << workbook << tail;
+        }
+    }
 }
 
 TEST(XlsxReader, PartsWithMarksAndDeclarations)

@@ -103,3 +103,38 @@ TEST(JsonString, EncodesEveryPlaneAndReplacesLoneSurrogates)
     EXPECT_EQ(out.view(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
 } // namespace
+
+TEST(ValuesOfManyNames, WorkAsShortOnes)
+{
+    ValuesBuilder builder;
+    for (int i = 0; i < 300; ++i)
+        builder.add(QStringLiteral("f%1").arg(i), Value(qint64(i)));
+    builder.add(QStringLiteral("f3"), Value(QStringLiteral("again")));
+    Values values = builder.take();
+    ASSERT_EQ(values.size(), 300);
+    EXPECT_FALSE(values.keys()->isShared());
+    EXPECT_EQ(values.value(u"f3"), Value(QStringLiteral("again")));
+    EXPECT_EQ(values.value(u"f299"), Value(qint64(299)));
+
+    // A copy holds the same list; changing it leaves the first as it was.
+    Values copy = values;
+    EXPECT_TRUE(copy.isSharedWith(values));
+    copy.set(QStringLiteral("extra"), Value(true));
+    EXPECT_TRUE(copy.remove(u"f0"));
+    EXPECT_EQ(copy.size(), 300);
+    EXPECT_EQ(copy.keyAt(299), u"extra");
+    EXPECT_FALSE(copy.contains(u"f0"));
+    EXPECT_EQ(values.size(), 300);
+    EXPECT_TRUE(values.contains(u"f0"));
+    EXPECT_FALSE(values.contains(u"extra"));
+
+    // Lists of the same names are equal values, whichever list holds them.
+    ValuesBuilder again;
+    for (const auto &[key, value] : values)
+        again.add(key, value);
+    EXPECT_EQ(again.take(), values);
+    Values moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 300);
+    EXPECT_TRUE(copy.isEmpty()); // what is moved from is left empty, not broken
+    EXPECT_EQ(copy.find(u"f1"), nullptr);
+}

@@ -66,10 +66,11 @@ TEST(UpdateVersions, ParseVersionPartReadsSigned64BitIntegersOnly)
 
 TEST(UpdateVersions, OnlyVersionShapedTextCounts)
 {
-    for (const char16_t *good : {u"1", u"1.0.4", u"1.0.4+12", u"10.20.30"})
+    for (const char16_t *good : {u"1", u"1.0.4", u"1.0.4+12", u"10.20.30", u"1.0.4+2026121701", u"1.0.4+123456789012345678"})
         EXPECT_TRUE(looksLikeVersion(QStringView(good))) << QStringView(good).toString().toStdString();
     for (const char16_t *bad : {u"", u"1.0.4.5", u"1..4", u"1.0.4-beta", u"v1.0.4", u"<html>1.0.4</html>",
-                                u"1.0.4+", u"1.0.4 (hotfix)", u"111111111111111111111111111111111.1"})
+                                u"1.0.4+", u"1.0.4 (hotfix)", u"111111111111111111111111111111111.1",
+                                u"1.0.4+1234567890123456789"})
         EXPECT_FALSE(looksLikeVersion(QStringView(bad))) << QStringView(bad).toString().toStdString();
 }
 

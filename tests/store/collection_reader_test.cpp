@@ -63,3 +63,77 @@ TEST(CollectionReaderNumbers, BeyondTheRangeOfADoubleReadAsTheNearestValue)
     EXPECT_GE(notes.numbersOutOfRange, 3);
 }
 } // namespace
+
+namespace {
+// Documents we did not write may carry any names, as many as fit the size limit.
+QByteArray membersText(int from, int to, const char *prefix = "k")
+{
+    QByteArray out;
+    for (int i = from; i < to; ++i) {
+        if (!out.isEmpty())
+            out += ',';
+        out += '"' + QByteArray(prefix) + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    return out;
+}
+
+TEST(CollectionReaderNames, ManyDistinctNamesReadAsTheTreeDoes)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        // One record of many names, one of them again near the end.
+        {"OneLongRecord", "[{\"id\":\"a\"," + membersText(0, 20000) + ",\"k17\":\"again\"," + membersText(20000, 20010) + "}]"},
+        // After a record of the usual names, one that starts the same and goes on long.
+        {"LongAfterShort", "[{\"id\":\"a\"," + membersText(0, 3) + "},{\"id\":\"b\"," + membersText(0, 5000) + ",\"k1\":0}]"},
+        // Every record with names of its own.
+        {"NamesOfTheirOwn", [] {
+             QByteArray out = "[";
+             for (int r = 0; r < 3000; ++r)
+                 out += (r ? ",{" : "{") + membersText(r * 3, r * 3 + 3) + '}';
+             return out + ']';
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto streamed = readCollectionRecords(QStringLiteral("cars"), c.bytes);
+        const auto tree = viaTree(c.bytes);
+        ASSERT_TRUE(streamed && tree);
+        ASSERT_EQ(streamed->size(), tree->size());
+        for (qsizetype i = 0; i < tree->size(); ++i)
+            ASSERT_TRUE(sameRecord((*streamed)[i], (*tree)[i])) << i;
+    }
+    const auto longRecord = readCollectionRecords(QStringLiteral("cars"), cases[0].bytes);
+    const Values &values = longRecord->first().values;
+    ASSERT_EQ(values.size(), 20010);
+    // A repeated name keeps its first place and takes the later value.
+    EXPECT_EQ(values.keyAt(17), u"k17");
+    EXPECT_EQ(values.valueAt(17), Value(QStringLiteral("again")));
+    EXPECT_EQ(values.keyAt(20009), u"k20009");
+    EXPECT_EQ(*values.find(u"k20005"), Value(qint64(20005)));
+    EXPECT_EQ(values.find(u"k20010"), nullptr);
+    // So long a list is the record's own; the usual records share theirs.
+    EXPECT_FALSE(values.keys()->isShared());
+    const auto usual = readCollectionRecords(QStringLiteral("cars"), R"([{"id":"a","make":"X","year":1},{"id":"b","make":"Y","year":2}])");
+    EXPECT_TRUE(usual->first().values.keys()->isShared());
+    EXPECT_EQ(usual->first().values.keys(), usual->last().values.keys());
+}
+
+TEST(CollectionReaderNames, AnObjectDocumentOfManyNamesKeepsEachOnce)
+{
+    const QByteArray bytes = "{" + membersText(0, 30000) + ",\"k5\":\"later\",\"k29999\":null}";
+    const std::optional<Values> values = readObjectDocument(bytes);
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), 30000);
+    EXPECT_EQ(values->keyAt(5), u"k5");
+    EXPECT_EQ(values->valueAt(5), Value(QStringLiteral("later")));
+    EXPECT_TRUE(values->valueAt(29999).isNull());
+    // The library's tree and the values made from it agree.
+    const std::optional<OrderedJson> tree = parseJson(bytes);
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(tree->size(), 30000u);
+    EXPECT_EQ(valuesFromJsonObject(*tree), *values);
+    EXPECT_EQ((*tree)["k5"], "later");
+}
+} // namespace

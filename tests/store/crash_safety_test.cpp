@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -424,8 +425,13 @@ TEST(CrashSafety, KilledWritesKeepTheFolderWholeAndEveryAcknowledgedChange)
         child->kill();
         child->waitForFinished(10000);
         output += child->readAllStandardOutput();
+        // Only our SIGKILL may end the child: on Unix a crashed child's exit code is the
+        // signal that ended it, so an abort or a fault of its own fails here.
         ASSERT_EQ(child->exitStatus(), QProcess::CrashExit)
             << "the child ended by itself: " << child->readAllStandardError().toStdString();
+        ASSERT_EQ(child->exitCode(), SIGKILL)
+            << "the child crashed by itself (signal " << child->exitCode()
+            << "): " << child->readAllStandardError().toStdString();
         model.apply(output);
         if (leftNewTemporary(root.path(), temporaries))
             ++killsInWrites;

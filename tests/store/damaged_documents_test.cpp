@@ -1,5 +1,7 @@
 // Documents damaged or edited outside the program: nothing in them is ever lost.
 
+#include "model/accessors.h"
+#include "support/controller_access.h"
 #include "model/json.h"
 #include "model/json_cursor.h"
 #include "store/collection_reader.h"
@@ -62,7 +64,7 @@ TEST_P(DamagedCollection, IsKeptBeforeTheFirstSaveReplacesIt)
     runTask(loadStore(controller.get()));
     ASSERT_TRUE(controller->isLoaded());
     EXPECT_EQ(customerCount(), GetParam().recordsLoaded);
-    ASSERT_EQ(controller->unreadableDocuments().size(), 1);
+    ASSERT_EQ(AppControllerTestAccess::unreadableDocuments(*controller).size(), 1);
 
     saveCustomer(QStringLiteral("Sana"));
 
@@ -97,7 +99,7 @@ TEST_F(DamagedDocuments, AMissingOrEmptyDocumentKeepsNothingAside)
     writeFile(QStringLiteral("cars.json.json"), "");
     runTask(loadStore(controller.get()));
     saveCustomer(QStringLiteral("Sana"));
-    EXPECT_TRUE(controller->unreadableDocuments().isEmpty());
+    EXPECT_TRUE(AppControllerTestAccess::unreadableDocuments(*controller).isEmpty());
     EXPECT_TRUE(unreadableDocumentsNotice(*controller).isEmpty());
     EXPECT_TRUE(QDir(folderPath()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
 }
@@ -118,7 +120,7 @@ TEST_F(DamagedDocuments, AFileThatCannotBeKeptIsNeverReplaced)
     ASSERT_TRUE(QDir().mkpath(filePath(QStringLiteral("customers.json.json"))));
     writeFile(QStringLiteral("customers.json.json/inside"), "x");
     runTask(loadStore(controller.get()));
-    ASSERT_EQ(controller->unreadableDocuments().size(), 1);
+    ASSERT_EQ(AppControllerTestAccess::unreadableDocuments(*controller).size(), 1);
     EXPECT_TRUE(controller->dataFolder().keepBeforeReplacing.contains(QStringLiteral("customers.json")));
 
     EXPECT_THROW(saveCustomer(QStringLiteral("Sana")), UserError);
@@ -145,7 +147,7 @@ TEST_F(DamagedDocuments, RecordsAreNeverMergedAway)
     EXPECT_EQ(ids.size(), QSet<QString>(ids.begin(), ids.end()).size());
     // A member name with a leading U+FEFF is not "id".
     EXPECT_TRUE(customers.records()[5].values.contains(QString(QChar(0xFEFF)) + QStringLiteral("id")));
-    EXPECT_EQ(controller->unreadableDocuments().size(), 1);
+    EXPECT_EQ(AppControllerTestAccess::unreadableDocuments(*controller).size(), 1);
 }
 
 TEST_F(DamagedDocuments, CountersNeverLagTheNumbersOfStoredRecords)
@@ -159,12 +161,61 @@ TEST_F(DamagedDocuments, CountersNeverLagTheNumbersOfStoredRecords)
     EXPECT_EQ(nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-")), u"DL-0003");
 }
 
+// Values that numbering could not go on from: they are not read whole, and they never
+// raise a counter.
+struct BlockingNumberCase {
+    const char *name;
+    const char *document;
+    QByteArray bytes;
+    const char *next; // the deal number drawn next
+};
+
+class BlockingNumber : public DamagedDocuments, public ::testing::WithParamInterface<BlockingNumberCase> {};
+
+TEST_P(BlockingNumber, IsKeptAsideAndRaisesNoCounter)
+{
+    const BlockingNumberCase &c = GetParam();
+    const QString document = QString::fromLatin1(c.document);
+    if (document != u"deals.json")
+        writeFile(QStringLiteral("deals.json.json"), R"([{"id":"d1","number":"DL-0007","price":1}])");
+    writeFile(document + QStringLiteral(".json"), c.bytes);
+    runTask(loadStore(controller.get()));
+    ASSERT_TRUE(controller->isLoaded());
+    ASSERT_EQ(AppControllerTestAccess::unreadableDocuments(*controller).size(), 1);
+    EXPECT_EQ(controller->unreadableDocuments()[0].storeName, document);
+    EXPECT_FALSE(unreadableDocumentsNotice(*controller).isEmpty());
+    const QStringList kept = keptFiles(document + QStringLiteral(".json"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(kept[0]), c.bytes);
+    EXPECT_EQ(nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-")), QString::fromLatin1(c.next));
+    EXPECT_EQ(recordsOf(controller->store(), QStringLiteral("deals")).size(), document == u"deals.json" ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockingNumber,
+    ::testing::Values(
+        BlockingNumberCase{"CounterAtTheLargestInteger", "counters.json", R"({"deals":9223372036854775807,"payments":2})", "DL-0008"},
+        BlockingNumberCase{"CounterBeyondTheIntegers", "counters.json", R"({"deals":9.3e18})", "DL-0008"},
+        BlockingNumberCase{"CounterOfManyDigits", "counters.json", R"({"deals":99999999999999999999})", "DL-0008"},
+        BlockingNumberCase{"HugeCounter", "counters.json", R"({"deals":1e30})", "DL-0008"},
+        BlockingNumberCase{"HugeNegativeCounter", "counters.json", R"({"deals":-1e30})", "DL-0008"},
+        BlockingNumberCase{"NumberOfManyDigits", "deals.json",
+                           R"([{"id":"d1","number":"DL-0004"},{"id":"d2","number":"DL-99999999999999999999999"}])", "DL-0005"},
+        BlockingNumberCase{"NumberAtTheLargestInteger", "deals.json",
+                           R"([{"id":"d2","number":"DL-9223372036854775807"},{"id":"d1","number":"DL-0004"}])", "DL-0005"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(DamagedDocuments, TheLargestCounterDrawsNoFurtherNumber)
 {
-    writeFile(QStringLiteral("counters.json.json"), R"({"deals":1e30})");
     runTask(loadStore(controller.get()));
+    controller->store().setCounter(QStringLiteral("deals"), std::numeric_limits<qint64>::max());
+    try {
+        nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-"));
+        ADD_FAILURE() << "a number was drawn";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), u"No new number can be given: the numbering has reached its largest number.");
+    }
     EXPECT_EQ(controller->store().counter(QStringLiteral("deals")), std::numeric_limits<qint64>::max());
-    EXPECT_THROW(nextNumber(controller->store(), QStringLiteral("deals"), QStringLiteral("DL-")), std::overflow_error);
 }
 
 TEST_F(DamagedDocuments, ADocumentThatAlwaysFailsHoldsBackNoOther)
@@ -221,6 +272,6 @@ TEST_F(DamagedDocuments, DeepNestingInADocumentLeavesItsPartEmpty)
     runTask(loadStore(controller.get()));
     EXPECT_TRUE(controller->isLoaded());
     EXPECT_TRUE(controller->store().settings().isEmpty());
-    EXPECT_EQ(controller->unreadableDocuments().size(), 2);
+    EXPECT_EQ(AppControllerTestAccess::unreadableDocuments(*controller).size(), 2);
 }
 } // namespace

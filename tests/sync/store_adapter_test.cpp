@@ -50,16 +50,16 @@ TEST_F(SyncStoreAdapterTest, SnapshotHoldsEveryDocumentInStoreOrderAsTheStoreWri
     EXPECT_EQ(adapter.liveText(QStringLiteral("cars/a2")), std::optional<QByteArray>(text));
 }
 
-TEST_F(SyncStoreAdapterTest, PulledCountersBeyondTheIntegerRangeTakeItsNearestEnd)
+TEST_F(SyncStoreAdapterTest, PulledCountersThatNumberingCannotGoOnFromRaiseNone)
 {
     SyncStoreAdapter adapter = controller->syncStoreAdapter();
-    store().setCounters(Counters{{QStringLiteral("low"), 5}});
-    // 7e128 once overflowed the conversion to an integer.
-    EXPECT_TRUE(adapter.applyRemoteDocument(QStringLiteral("_counters/all"),
-                                            R"({"high":7e128,"low":-7e128,"unsigned":18446744073709551615})"));
-    EXPECT_EQ(adapter.liveText(QStringLiteral("_counters/all")),
-              std::optional<QByteArray>(
-                  R"({"high":9223372036854775807,"low":5,"unsigned":9223372036854775807})"));
+    store().setCounters(Counters{{QStringLiteral("low"), 5}, {QStringLiteral("top"), 8}});
+    // 7e128 once overflowed the conversion to an integer; the largest integer would block
+    // every later number.
+    EXPECT_TRUE(adapter.applyRemoteDocument(
+        QStringLiteral("_counters/all"),
+        R"({"high":7e128,"low":-7e128,"unsigned":18446744073709551615,"top":9223372036854775807,"ok":7})"));
+    EXPECT_EQ(adapter.liveText(QStringLiteral("_counters/all")), std::optional<QByteArray>(R"({"low":5,"top":8,"ok":7})"));
 }
 
 TEST_F(SyncStoreAdapterTest, ApplyingDocuments)

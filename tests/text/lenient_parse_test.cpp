@@ -41,7 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{u"0999-01-01"_s, none},
                       // A spreadsheet's no-break space before the time.
                       DateCase{u"2025-03-05\u00A010:00"_s, QDate(2025, 3, 5)},
-                      DateCase{u"2025/03/05\u00A010:00"_s, QDate(2025, 3, 5)}));
+                      DateCase{u"2025/03/05\u00A010:00"_s, QDate(2025, 3, 5)},
+                      // Each part has its count of digits, and only a time may follow.
+                      DateCase{u"2025-03-05T"_s, QDate(2025, 3, 5)}, DateCase{u"2025.03.05T10"_s, QDate(2025, 3, 5)},
+                      DateCase{u"2025-03-05\u300010:00"_s, QDate(2025, 3, 5)}, DateCase{u"2025-03-051"_s, none},
+                      DateCase{u"20250-03-05"_s, none}, DateCase{u"2025-03-05x"_s, none}, DateCase{u"2025-003-05"_s, none},
+                      DateCase{u"2025/03/05x"_s, none}, DateCase{u"2025-03/05"_s, none},
+                      DateCase{QString(3000, u'0') + u'-', none}, DateCase{u"2025-"_s + QString(3000, u'1'), none},
+                      // A lone surrogate leaves only the words to read.
+                      DateCase{u"2025-03-05 "_s + QChar(0xD800), none},
+                      DateCase{u"5 March 2025 "_s + QChar(0xD800), QDate(2025, 3, 5)}));
 
 INSTANTIATE_TEST_SUITE_P(
     DayAndMonth, ParseDate,
@@ -52,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{u"05/03/2025\u00A014:30"_s, QDate(2025, 3, 5)},
                       DateCase{u"13/13/2025"_s, none}, DateCase{u"31/04/2025"_s, none},
                       DateCase{u"29/02/2024"_s, QDate(2024, 2, 29)}, DateCase{u"29/02/2025"_s, none},
-                      DateCase{u"5/3/999"_s, none}, DateCase{u"5/3/5"_s, none}));
+                      DateCase{u"5/3/999"_s, none}, DateCase{u"5/3/5"_s, none},
+                      DateCase{u"5/3/2025T10:00"_s, none}, DateCase{u"005/3/2025"_s, none},
+                      DateCase{u"5/3/20251"_s, none}, DateCase{u"5/3/2025x"_s, none},
+                      DateCase{QString(3000, u'1') + u"/3/2025"_s, none}));
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ParseDate,
@@ -115,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{u"-Rs. 500"_s, -500}, NumberCase{u"1,500/-"_s, 1500}, NumberCase{u"Rs. 1,500/-"_s, 1500},
         NumberCase{u"(Rs. 1,500/-)"_s, -1500},
         // Too many digits to hold is no number.
-        NumberCase{QString(400, u'9'), nan}));
+        NumberCase{QString(400, u'9'), nan},
+        // The word before the full stop is letters of any script; the space around it ASCII.
+        NumberCase{u"- Rs. 5"_s, -5}, NumberCase{u"-\u00A0Rs. 5"_s, -0.5}, NumberCase{u"\U0001D400. 5"_s, 5},
+        NumberCase{u"\u0631\u0648. 5"_s, 5}, NumberCase{u"Rs 5."_s, 5}, NumberCase{u"1. 5"_s, 1.5},
+        // Long runs of digits and signs.
+        NumberCase{QString(3000, u'0') + u'-', nan}, NumberCase{QString(3000, u'1') + u".5"_s, nan},
+        NumberCase{u"0."_s + QString(3000, u'0') + u'1', 0}, NumberCase{u"Rs. 5"_s + QChar(0xDC00), 0.5}));
 
 TEST(ParsePlainNumber, CleanedTexts)
 {
