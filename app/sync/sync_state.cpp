@@ -29,6 +29,19 @@ QByteArray syncStateJson(const SyncState &s)
         out += std::string_view(member);
         out += "\":";
     };
+    auto writeDigests = [&out](const SyncShadow &digests) {
+        out += '{';
+        bool firstEntry = true;
+        digests.forEach([&](const QString &key, const QByteArray &digest) {
+            if (!firstEntry)
+                out += ',';
+            firstEntry = false;
+            writeJsonString(out, key);
+            out += ':';
+            writeLatin1(out, digest);
+        });
+        out += '}';
+    };
     for (const QString &member : s.order) {
         if (member == QLatin1String("on") && s.on) {
             name("on");
@@ -44,17 +57,10 @@ QByteArray syncStateJson(const SyncState &s)
             out += std::to_string(*s.cursor);
         } else if (member == QLatin1String("shadow") && s.shadow) {
             name("shadow");
-            out += '{';
-            bool firstEntry = true;
-            s.shadow->forEach([&](const QString &key, const QByteArray &digest) {
-                if (!firstEntry)
-                    out += ',';
-                firstEntry = false;
-                writeJsonString(out, key);
-                out += ':';
-                writeLatin1(out, digest);
-            });
-            out += '}';
+            writeDigests(*s.shadow);
+        } else if (member == QLatin1String("exchanged") && s.exchanged && !s.exchanged->isEmpty()) {
+            name("exchanged");
+            writeDigests(*s.exchanged);
         } else if (member == QLatin1String("adopt") && s.adopt) {
             name("adopt");
             out += '[';
@@ -102,13 +108,20 @@ SyncState parseSyncState(const QByteArray &utf8)
         s.cursor = it->get<qint64>();
         s.mark(QStringLiteral("cursor"));
     }
-    if (auto it = j.find("shadow"); it != j.end() && it->is_object()) {
-        SyncShadow shadow;
-        for (auto e = it->begin(); e != it->end(); ++e)
+    auto digests = [](const nlohmann::json &object) {
+        SyncShadow out;
+        for (auto e = object.begin(); e != object.end(); ++e)
             if (e->is_string())
-                shadow.set(QString::fromStdString(e.key()), QByteArray::fromStdString(e->get<std::string>()));
-        s.shadow = std::move(shadow);
+                out.set(QString::fromStdString(e.key()), QByteArray::fromStdString(e->get<std::string>()));
+        return out;
+    };
+    if (auto it = j.find("shadow"); it != j.end() && it->is_object()) {
+        s.shadow = digests(*it);
         s.mark(QStringLiteral("shadow"));
+    }
+    if (auto it = j.find("exchanged"); it != j.end() && it->is_object()) {
+        s.exchanged = digests(*it);
+        s.mark(QStringLiteral("exchanged"));
     }
     if (auto it = j.find("adopt"); it != j.end() && it->is_array()) {
         QStringList adopt;

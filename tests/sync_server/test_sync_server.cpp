@@ -7,9 +7,6 @@
 
 #include <vector>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 class TestSyncServer::Worker : public QObject {
 public:
@@ -23,9 +20,9 @@ public:
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 socket->setParent(this);
                 socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                acknowledgeAtOnce(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.erase(socket); });
             }
         });
         return m_server->serverPort();
@@ -42,17 +39,8 @@ public:
     }
 
 private:
-    // Acknowledges at once: a client that sends headers and body apart would otherwise wait
-    // for the delayed acknowledgement (40 ms) on every large request.
-    static void acknowledgeAtOnce(QTcpSocket *socket)
-    {
-        int on = 1;
-        setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-    }
-
     void readFrom(QTcpSocket *socket)
     {
-        acknowledgeAtOnce(socket);
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
         for (;;) {
@@ -89,6 +77,11 @@ private:
         if (m_owner->intercept)
             if (std::optional<CannedReply> canned = m_owner->intercept(op, request, index)) {
                 if (canned->drop) {
+                    socket->abort();
+                    return;
+                }
+                if (canned->serveThenDrop) {
+                    m_owner->serve(op, request);
                     socket->abort();
                     return;
                 }

@@ -2,6 +2,7 @@
 
 // An in-process sync server on 127.0.0.1 for tests and benchmarks. It serves on a thread
 // of its own, so a client on the UI thread is measured alone. Knobs change its replies.
+// Its sockets keep the kernel's ordinary delayed acknowledgements, as servers do.
 
 #include "model/json.h"
 
@@ -23,6 +24,17 @@ struct CannedReply {
     QByteArray body;
     bool drop = false; // close the connection without a reply
     bool hold = false; // serve the request only at releaseHeld()
+    bool serveThenDrop = false; // serve the request (a push is stored), then close without the reply
+
+    // Answers the status with {"error": message}.
+    static CannedReply refusal(int status, const std::string &message)
+    {
+        OrderedJson body = OrderedJson::object();
+        body["error"] = message;
+        const std::string text = body.dump();
+        return CannedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
+    }
+    static CannedReply storeThenDrop() { return CannedReply{200, {}, false, false, true}; }
 };
 
 class TestSyncServer {
