@@ -29,13 +29,18 @@ public:
     }
 
     // Held requests are served now, as if they had just come.
-    void releaseHeld()
+    void releaseHeld(bool serve)
     {
         auto held = std::move(m_held);
         m_held.clear();
+        m_owner->m_heldCount = 0;
         for (auto &h : held)
-            if (h.socket)
-                respond(h.socket, h.op, h.request);
+            if (h.socket) {
+                if (serve)
+                    respond(h.socket, h.op, h.request);
+                else
+                    h.socket->abort();
+            }
     }
 
 private:
@@ -85,8 +90,14 @@ private:
                     socket->abort();
                     return;
                 }
+                if (canned->serveTwice) {
+                    m_owner->serve(op, request);
+                    respond(socket, op, request);
+                    return;
+                }
                 if (canned->hold) {
                     m_held.push_back({socket, op, request});
+                    m_owner->m_heldCount = int(m_held.size());
                     return;
                 }
                 send(socket, canned->status, canned->body);
@@ -143,7 +154,19 @@ TestSyncServer::~TestSyncServer()
 
 void TestSyncServer::releaseHeld()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(true); }, Qt::QueuedConnection);
+}
+
+void TestSyncServer::dropHeld()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(false); }, Qt::QueuedConnection);
+}
+
+std::map<std::string, TestSyncServer::Item> TestSyncServer::items(const QString &accountKey) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_accounts.find(accountKey.toStdString());
+    return it == m_accounts.end() ? std::map<std::string, Item>() : it->second.items;
 }
 
 int TestSyncServer::count(const QString &op) const

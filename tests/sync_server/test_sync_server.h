@@ -25,6 +25,7 @@ struct CannedReply {
     bool drop = false; // close the connection without a reply
     bool hold = false; // serve the request only at releaseHeld()
     bool serveThenDrop = false; // serve the request (a push is stored), then close without the reply
+    bool serveTwice = false;    // serve it, then answer as if it came again (as a proxy that resends it)
 
     // Answers the status with {"error": message}.
     static CannedReply refusal(int status, const std::string &message)
@@ -35,6 +36,7 @@ struct CannedReply {
         return CannedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
     }
     static CannedReply storeThenDrop() { return CannedReply{200, {}, false, false, true}; }
+    static CannedReply resent() { return CannedReply{200, {}, false, false, false, true}; }
 };
 
 class TestSyncServer {
@@ -58,6 +60,9 @@ public:
     int storedItems() const;
     qint64 sequence() const;
     void releaseHeld();
+    // Closes the held requests' connections without serving them.
+    void dropHeld();
+    int heldCount() const { return m_heldCount.load(); }
 
     struct Item {
         qint64 seq;
@@ -72,6 +77,9 @@ public:
         std::map<std::string, Item> items; // by "k"
     };
 
+    // The account's stored items by "k" (a copy, under the lock).
+    std::map<std::string, Item> items(const QString &accountKey) const;
+
 private:
     class Worker;
     friend class Worker;
@@ -83,5 +91,6 @@ private:
     std::map<QString, OrderedJson> m_last;
     QThread m_thread;
     Worker *m_worker = nullptr;
+    std::atomic<int> m_heldCount{0};
     QString m_base;
 };
