@@ -171,6 +171,7 @@ struct NetworkSyncHttpClient::Exchange {
         if (stage == Stage::body && remaining < 0) {
             stage = Stage::done;
             keepAlive = false;
+            reply.received = true;
             finish(true);
             return;
         }
