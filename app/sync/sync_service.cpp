@@ -412,6 +412,11 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
     checkCurrent(run);
     run.changedOrder = run.snapshot.changed;
     run.changedMembers = std::move(run.snapshot.changedMembers);
+    // After a push that got no answer or was refused, what the server holds is not known:
+    // such a key is looked at again even when its text is as the shadow says, or is gone
+    // without the shadow having held it.
+    if (m_state.exchanged)
+        m_state.exchanged->forEach([&run](const QString &key, const QByteArray &) { run.change(key); });
     if (run.shadow.isEmpty()) // a first join records every document
         run.shadow.reserve(run.snapshot.keys.size());
     for (const QString &key : m_state.adopt.value_or(QStringList()))

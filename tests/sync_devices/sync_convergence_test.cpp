@@ -322,6 +322,9 @@ void SyncConvergenceTest::runSeed(int seed)
             const auto server = serverDocuments(first);
             for (Node &m : m_nodes) {
                 const auto docs = documents(*m.device);
+                for (const auto &[k, t] : server)
+                    if (!docs.count(k))
+                        ADD_FAILURE() << "node " << m.index << " lacks " << k << " " << t << " restarted " << m.restarted;
                 for (const auto &[k, t] : docs) {
                     const QString key = QString::fromStdString(k);
                     const QByteArray *sh = m.device->sync().state().shadow->find(key);

@@ -99,6 +99,25 @@ TEST_F(SyncLossesTest, AFirstJoinThatGotNoAnswerKeepsTheEditsMadeAfterIt)
     EXPECT_EQ(make(*a, QStringLiteral("x")), QStringLiteral("one, edited here"));
 }
 
+TEST_F(SyncLossesTest, ARecordDeletedAfterAnUnansweredPushStaysDeleted)
+{
+    pair();
+    put(*a, QStringLiteral("cars"), QStringLiteral("y"), car(QStringLiteral("new")));
+    server.intercept = onRequest(QStringLiteral("push"), server.count(QStringLiteral("push")), CannedReply::storeThenDrop());
+    EXPECT_EQ(run(*a), SyncMessages::noConnection());
+    a->store().removeRecord(Record(QStringLiteral("cars"), QStringLiteral("y")));
+    runTask(persist(a->controller.get()));
+    // The pull brings the stored version back; the deletion stays and its push fails too.
+    server.intercept = onRequest(QStringLiteral("push"), server.count(QStringLiteral("push")), CannedReply{500, {}});
+    EXPECT_EQ(run(*a), SyncMessages::failedWithStatus(500));
+    EXPECT_EQ(make(*a, QStringLiteral("y")), QStringLiteral("<none>"));
+    server.intercept = nullptr;
+    EXPECT_EQ(run(*a), QString());
+    EXPECT_EQ(run(*b), QString());
+    EXPECT_EQ(make(*b, QStringLiteral("y")), QStringLiteral("<none>"));
+    EXPECT_EQ(make(*a, QStringLiteral("y")), QStringLiteral("<none>"));
+}
+
 TEST_F(SyncLossesTest, EveryStatusFromFourHundredIsReadFromTheReply)
 {
     turnOn(*a);
