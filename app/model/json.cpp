@@ -264,6 +264,41 @@ QString textOf(const std::string &utf8)
 }
 } // namespace
 
+void writeJsonTree(JsonBuffer &out, const OrderedJson &j)
+{
+    switch (j.type()) {
+    case OrderedJson::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeJsonString(out, textOf(it.key()));
+            out += ':';
+            writeJsonTree(out, it.value());
+        }
+        out += '}';
+        break;
+    }
+    case OrderedJson::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const OrderedJson &e : j) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeJsonTree(out, e);
+        }
+        out += ']';
+        break;
+    }
+    case OrderedJson::value_t::binary:
+    case OrderedJson::value_t::discarded: out += "null"; break;
+    default: writeJsonValue(out, valueFromJson(j)); break; // a scalar as a value writes it
+    }
+}
+
 std::optional<OrderedJson> parseJson(const QByteArray &utf8)
 {
     // The parser would skip a byte-order mark, and it takes a NUL byte for the end of the
@@ -299,8 +334,9 @@ Value valueFromJson(const OrderedJson &j)
         return Value(textOf(j.get_ref<const std::string &>()));
     }
     default: {
-        const std::string dumped = j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-        return Value(Value::RawJson{QByteArray(dumped.data(), qsizetype(dumped.size()))});
+        JsonBuffer out;
+        writeJsonTree(out, j);
+        return Value(Value::RawJson{QByteArray(out.data(), qsizetype(out.size()))});
     }
     }
 }

@@ -24,6 +24,9 @@ void writeJsonValue(JsonBuffer &out, const Value &v);
 void writeJsonObject(JsonBuffer &out, const Values &values);
 // The counters as one object of integers, in their order.
 void writeJsonCounters(JsonBuffer &out, const OrderedMap<qint64> &counters);
+// A parsed tree in the same compact form, numbers at every depth as writeJsonValue writes
+// them, so that decoding a text this wrote and writing it again gives the same text.
+void writeJsonTree(JsonBuffer &out, const OrderedJson &j);
 // "id" first, then every value in map order; a value keyed "id" replaces the id.
 void writeRecordJson(JsonBuffer &out, const Record &record);
 std::string recordJson(const Record &record);

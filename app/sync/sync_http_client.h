@@ -20,13 +20,19 @@ struct SyncHttpReply {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    // The body was larger than syncReplyLimit and was not read to its end.
+    bool tooLarge = false;
 };
+
+// The largest reply body a client reads: a full store's pull page is a small part of it.
+inline constexpr qsizetype syncReplyLimit = qsizetype(64) * 1024 * 1024;
 
 class SyncHttpClient {
 public:
     virtual ~SyncHttpClient() = default;
-    // Sends the body as "application/json; charset=utf-8". The whole exchange (sending,
-    // status and complete body) must end within the limit, else it is aborted. Never throws.
+    // Sends the body as "application/json; charset=utf-8", once: a dropped exchange is not
+    // sent again. The whole exchange (sending, status and complete body) must end within the
+    // limit, else it is aborted. Any status is a reply, read with its body. Never throws.
     virtual QCoro::Task<SyncHttpReply> post(QUrl url, QByteArray body, std::chrono::milliseconds limit) = 0;
 };
 

@@ -82,6 +82,21 @@ struct SyncService::Run {
         if (changedMembers.contains(key))
             pulledKeys.insert(key);
     }
+    // Back into the changed set: the key is pushed in this run.
+    void change(const QString &key)
+    {
+        if (!changedMembers.contains(key)) {
+            changedMembers.insert(key);
+            changedOrder.append(key);
+        }
+        pulledKeys.remove(key);
+    }
+    // The digest of the key's text in the snapshot; empty when the store lacks it.
+    QByteArray localDigest(const QString &key) const
+    {
+        const auto it = snapshot.index.constFind(key);
+        return it == snapshot.index.cend() ? QByteArray() : snapshot.digests[*it];
+    }
     void unadopt(const QString &key)
     {
         if (adoptMembers.remove(key))
@@ -345,6 +360,20 @@ void SyncService::checkCurrent(const Run &run) const
         throw RunSuperseded();
 }
 
+const QByteArray *SyncService::exchangedDigest(const Run &run, const QString &key) const
+{
+    if (m_state.exchanged)
+        if (const QByteArray *pushed = m_state.exchanged->find(key))
+            return pushed;
+    return run.shadow.find(key);
+}
+
+void SyncService::forgetExchange(const QString &key)
+{
+    if (m_state.exchanged)
+        m_state.exchanged->remove(key);
+}
+
 qint64 SyncService::nextRevision()
 {
     m_lastRevision = std::max(m_parts.clock(), m_lastRevision + 1);
@@ -408,6 +437,11 @@ QCoro::Task<> SyncService::runSteps(Run &run, bool &saveThroughReset)
     checkCurrent(run);
     run.changedOrder = run.snapshot.changed;
     run.changedMembers = std::move(run.snapshot.changedMembers);
+    // After a push that got no answer or was refused, what the server holds is not known:
+    // such a key is looked at again even when its text is as the shadow says, or is gone
+    // without the shadow having held it.
+    if (m_state.exchanged)
+        m_state.exchanged->forEach([&run](const QString &key, const QByteArray &) { run.change(key); });
     if (run.shadow.isEmpty()) // a first join records every document
         run.shadow.reserve(run.snapshot.keys.size());
     for (const QString &key : m_state.adopt.value_or(QStringList()))
@@ -530,6 +564,14 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
                 qCWarning(lcSync) << "A pulled item whose deletion flag disagrees with its content was skipped";
                 continue;
             }
+            // A key this device pushed or pulled before is replaced only while its text is
+            // still what it last sent or took; an edit made since then is kept and pushed with a
+            // new revision, also over "adopt" and a first join that did not finish.
+            if (const QByteArray *known = exchangedDigest(run, key); known && *known != run.localDigest(key)) {
+                run.unadopt(key);
+                run.change(key);
+                continue;
+            }
             if (run.isChanged(key) && !run.adoptMembers.contains(key) && !run.firstJoin)
                 continue; // the local change wins and is pushed
             // A document the user changed while the run waited is kept; the next run pushes it.
@@ -551,6 +593,7 @@ QCoro::Task<> SyncService::pullRemoteChanges(Run &run)
                     run.shadow.set(key, syncDigest(*text));
                 else
                     run.shadow.remove(key);
+                forgetExchange(key);
             }
             ++run.applied;
         }
@@ -603,6 +646,13 @@ QCoro::Task<> SyncService::pushBatch(Run &run, SealedBatch &batch)
 {
     const Sealed sealed = co_await batch.sealing;
     checkCurrent(run);
+    // Remembered before the request goes: whether or not an answer comes, the server may
+    // hold these texts now.
+    if (!m_state.exchanged)
+        m_state.exchanged.emplace();
+    m_state.mark(QStringLiteral("exchanged"));
+    for (const SealedItem &item : batch.items)
+        m_state.exchanged->set(item.key, item.text ? run.localDigest(item.key) : QByteArray());
     OrderedJson reply = co_await m_transport.postSyncOperationBody(QStringLiteral("push"), sealed.body);
     checkCurrent(run);
     QSet<QString> accepted;
@@ -614,10 +664,12 @@ QCoro::Task<> SyncService::pushBatch(Run &run, SealedBatch &batch)
             run.adopt(items[i].key);
             m_state.cursor = 0;
             m_state.mark(QStringLiteral("cursor"));
-        } else if (items[i].text) {
-            run.shadow.set(items[i].key, run.snapshot.digests.at(run.snapshot.index.value(items[i].key)));
         } else {
-            run.shadow.remove(items[i].key);
+            if (items[i].text)
+                run.shadow.set(items[i].key, run.snapshot.digests.at(run.snapshot.index.value(items[i].key)));
+            else
+                run.shadow.remove(items[i].key);
+            forgetExchange(items[i].key);
         }
     }
     if (reply.contains("seq") && reply["seq"].is_number_integer()) {

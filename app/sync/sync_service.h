@@ -99,6 +99,11 @@ private:
     SealedBatch sealBatch(const Run &run, const QStringList &keys);
     QCoro::Task<> pushBatch(Run &run, SealedBatch &batch);
     void checkCurrent(const Run &run) const;
+    // The digest of what this device last pushed or pulled for the key (empty: a deletion);
+    // nothing for a key it never did.
+    const QByteArray *exchangedDigest(const Run &run, const QString &key) const;
+    // The key's last exchange is in the shadow now.
+    void forgetExchange(const QString &key);
     qint64 nextRevision();
 
     QCoro::Task<> readStateDocument();

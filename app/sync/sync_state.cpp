@@ -113,6 +113,19 @@ QByteArray syncStateJson(const SyncState &s)
         out += std::string_view(member);
         out += "\":";
     };
+    auto writeDigests = [&out](const SyncShadow &digests) {
+        out += '{';
+        bool firstEntry = true;
+        digests.forEach([&](const QString &key, const QByteArray &digest) {
+            if (!firstEntry)
+                out += ',';
+            firstEntry = false;
+            writeJsonString(out, key);
+            out += ':';
+            writeLatin1(out, digest);
+        });
+        out += '}';
+    };
     for (const QString &member : s.order) {
         if (member == QLatin1String("on") && s.on) {
             name("on");
@@ -128,17 +141,10 @@ QByteArray syncStateJson(const SyncState &s)
             out += std::to_string(*s.cursor);
         } else if (member == QLatin1String("shadow") && s.shadow) {
             name("shadow");
-            out += '{';
-            bool firstEntry = true;
-            s.shadow->forEach([&](const QString &key, const QByteArray &digest) {
-                if (!firstEntry)
-                    out += ',';
-                firstEntry = false;
-                writeJsonString(out, key);
-                out += ':';
-                writeLatin1(out, digest);
-            });
-            out += '}';
+            writeDigests(*s.shadow);
+        } else if (member == QLatin1String("exchanged") && s.exchanged && !s.exchanged->isEmpty()) {
+            name("exchanged");
+            writeDigests(*s.exchanged);
         } else if (member == QLatin1String("adopt") && s.adopt) {
             name("adopt");
             out += '[';
@@ -171,8 +177,8 @@ std::optional<SyncState> readSyncState(const QByteArray &utf8)
     if (cursor.next() != Event::StartObject)
         return std::nullopt;
     SyncState s;
-    bool hasOn = false, hasVerifier = false, hasCursor = false, hasShadow = false, hasAdopt = false, hasJoined = false,
-         hasLast = false, hasError = false;
+    bool hasOn = false, hasVerifier = false, hasCursor = false, hasShadow = false, hasExchanged = false,
+         hasAdopt = false, hasJoined = false, hasLast = false, hasError = false;
     std::optional<QString> legacyK, legacyM;
     for (;;) {
         Event e = cursor.next();
@@ -215,6 +221,13 @@ std::optional<SyncState> readSyncState(const QByteArray &utf8)
             s.shadow = std::move(shadow);
             hasShadow = true;
             continue;
+        } else if (name == "exchanged" && value == Event::StartObject) {
+            SyncShadow exchanged;
+            if (!readShadow(cursor, exchanged))
+                return std::nullopt;
+            s.exchanged = std::move(exchanged);
+            hasExchanged = true;
+            continue;
         } else if (name == "adopt" && value == Event::StartArray) {
             QStringList adopt;
             if (!readAdopt(cursor, adopt))
@@ -222,12 +235,14 @@ std::optional<SyncState> readSyncState(const QByteArray &utf8)
             s.adopt = std::move(adopt);
             hasAdopt = true;
             continue;
-        } else if (name == "shadow" || name == "adopt") {
-            (name == "shadow" ? hasShadow : hasAdopt) = false;
+        } else if (name == "shadow" || name == "adopt" || name == "exchanged") {
+            (name == "shadow" ? hasShadow : name == "adopt" ? hasAdopt : hasExchanged) = false;
             if (name == "shadow")
                 s.shadow.reset();
-            else
+            else if (name == "adopt")
                 s.adopt.reset();
+            else
+                s.exchanged.reset();
         }
         if ((value == Event::StartObject || value == Event::StartArray) && !skipContainer(cursor))
             return std::nullopt;
@@ -236,7 +251,7 @@ std::optional<SyncState> readSyncState(const QByteArray &utf8)
         return std::nullopt;
     // The members come in this order whatever order the file gave them in.
     const std::pair<bool, const char *> members[] = {{hasOn, "on"},       {hasVerifier, "v"},   {hasCursor, "cursor"},
-                                                     {hasShadow, "shadow"}, {hasAdopt, "adopt"}, {hasJoined, "joined"},
+                                                     {hasShadow, "shadow"}, {hasExchanged, "exchanged"}, {hasAdopt, "adopt"}, {hasJoined, "joined"},
                                                      {hasLast, "last"},   {hasError, "error"}};
     for (const auto &[present, member] : members)
         if (present)

@@ -18,6 +18,10 @@ struct SyncState {
     std::optional<qint64> cursor;
     std::optional<SyncShadow> shadow;
     std::optional<QStringList> adopt;
+    // Keys whose last push got no answer or was refused: the digest of the text pushed (empty
+    // for a deletion). For every other key the shadow's digest is what this device last
+    // pushed or pulled. Written as "exchanged" while it holds a key.
+    std::optional<SyncShadow> exchanged;
     bool joined = false;
     std::optional<qint64> last;
     std::optional<QString> error;

@@ -86,6 +86,8 @@ QCoro::Task<OrderedJson> SyncTransport::postSyncOperationBody(QString operation,
 
 OrderedJson readSyncReply(const QString &operation, const SyncHttpReply &reply)
 {
+    if (reply.tooLarge)
+        throw SyncError(SyncMessages::unreadableReply());
     if (!reply.received)
         throw SyncError(SyncMessages::noConnection());
     std::optional<OrderedJson> decoded = parseJson(replyText(reply));

@@ -50,6 +50,30 @@ TEST_F(SyncStoreAdapterTest, SnapshotHoldsEveryDocumentInStoreOrderAsTheStoreWri
     EXPECT_EQ(adapter.liveText(QStringLiteral("cars/a2")), std::optional<QByteArray>(text));
 }
 
+TEST_F(SyncStoreAdapterTest, NumbersHaveOneFormAtEveryDepth)
+{
+    SyncStoreAdapter adapter = controller->syncStoreAdapter();
+    struct Case {
+        const char *pulled;
+        const char *written; // nullptr: as pulled
+    };
+    const Case cases[] = {
+        {R"({"v":[10000000000000000.0,0.1],"o":{"s":1.5e-7,"t":[{"u":-0.0}]}})", nullptr},
+        {R"({"v":10000000000000000.0,"w":[1e+21,1.5e-7,123456789012345680000.0,-3,0.000001]})", nullptr},
+        {R"({"v":[1e+16,0.1],"o":{"s":1.5e-07}})", R"({"v":[10000000000000000.0,0.1],"o":{"s":1.5e-7}})"},
+        {R"({"v":[1E2,2.50,18446744073709551615,7],"o":{"a b":"\u00fc\n"}})",
+         "{\"v\":[100.0,2.5,18446744073709552000.0,7],\"o\":{\"a b\":\"\xc3\xbc\\n\"}}"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(adapter.applyRemoteDocument(QStringLiteral("cars/n"), QByteArray(c.pulled)));
+        const QByteArray expected(c.written ? c.written : c.pulled);
+        EXPECT_EQ(adapter.liveText(QStringLiteral("cars/n")), std::optional<QByteArray>(expected)) << c.pulled;
+        // And what this wrote reads back to the same text.
+        ASSERT_TRUE(adapter.applyRemoteDocument(QStringLiteral("cars/n"), expected));
+        EXPECT_EQ(adapter.liveText(QStringLiteral("cars/n")), std::optional<QByteArray>(expected)) << c.pulled;
+    }
+}
+
 TEST_F(SyncStoreAdapterTest, PulledCountersThatNumberingCannotGoOnFromRaiseNone)
 {
     SyncStoreAdapter adapter = controller->syncStoreAdapter();

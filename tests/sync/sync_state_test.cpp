@@ -87,6 +87,12 @@ TEST_F(SyncStateTest, StateDocumentsAndSyncOff)
     EXPECT_TRUE(http->sent.isEmpty());
     SyncState st = parseSyncState(R"({"error":"E","last":5,"joined":true,"adopt":["a"],"cursor":2,"on":true})");
     EXPECT_EQ(syncStateJson(st), R"({"on":true,"cursor":2,"adopt":["a"],"joined":true,"last":5,"error":"E"})");
+    // What was pushed without an answer is kept; an empty record of it is not written.
+    st = parseSyncState(R"({"exchanged":{"cars/x":"","cars/y":"ab"},"shadow":{"cars/y":"cd"},"on":true})");
+    EXPECT_EQ(syncStateJson(st), R"({"on":true,"shadow":{"cars/y":"cd"},"exchanged":{"cars/x":"","cars/y":"ab"}})");
+    st.exchanged->remove(QStringLiteral("cars/x"));
+    st.exchanged->remove(QStringLiteral("cars/y"));
+    EXPECT_EQ(syncStateJson(st), R"({"on":true,"shadow":{"cars/y":"cd"}})");
 }
 
 TEST(SyncStateReader, ReadsStrictlyAndTakesTheLastOfAMemberGivenTwice)

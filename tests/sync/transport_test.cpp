@@ -35,6 +35,7 @@ TEST(SyncTransport, StatusesAndRepliesThatAreNotTheOperationsAreErrors)
         {"pull", httpReply(200, R"({"items":[]})"), unreadable},
         {"state", httpReply(200, R"({"salt":"x"})"), unreadable},
         {"state", SyncHttpReply{}, SyncMessages::noConnection()},
+        {"pull", SyncHttpReply{false, 200, {}, {}, true}, unreadable}, // over the size limit
         {"state", httpReply(200, R"({"ready":false})"), {}},
         {"pull", httpReply(200, R"({"items":[],"seq":0,"more":false})"), {}},
         {"push", httpReply(201, R"({"accepted":[]})"), {}},

@@ -27,7 +27,11 @@ struct SyncDevice {
         parts.secureStore = &secure;
         parts.http = http ? http : std::make_shared<NetworkSyncHttpClient>();
         parts.baseAddress = baseAddress;
-        parts.clock = [this] { return clockMs ? clockMs++ : QDateTime::currentMSecsSinceEpoch(); };
+        parts.clock = [this] {
+            if (sharedClock)
+                return (*sharedClock)++;
+            return clockMs ? clockMs++ : QDateTime::currentMSecsSinceEpoch();
+        };
         controller->installSyncService(std::make_unique<SyncService>(parts));
     }
     SyncService &sync() { return controller->syncService(); }
@@ -36,5 +40,6 @@ struct SyncDevice {
     QTemporaryDir dir;
     MemorySecureStore secure;
     qint64 clockMs = 0; // 0: the system clock; else the next value it gives
+    qint64 *sharedClock = nullptr; // when set, a clock the devices read in turn
     std::unique_ptr<AppController> controller;
 };

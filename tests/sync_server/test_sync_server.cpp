@@ -7,9 +7,6 @@
 
 #include <vector>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 class TestSyncServer::Worker : public QObject {
 public:
@@ -23,36 +20,32 @@ public:
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 socket->setParent(this);
                 socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                acknowledgeAtOnce(socket);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.erase(socket); });
             }
         });
         return m_server->serverPort();
     }
 
     // Held requests are served now, as if they had just come.
-    void releaseHeld()
+    void releaseHeld(bool serve)
     {
         auto held = std::move(m_held);
         m_held.clear();
+        m_owner->m_heldCount = 0;
         for (auto &h : held)
-            if (h.socket)
-                respond(h.socket, h.op, h.request);
+            if (h.socket) {
+                if (serve)
+                    respond(h.socket, h.op, h.request);
+                else
+                    h.socket->abort();
+            }
     }
 
 private:
-    // Acknowledges at once: a client that sends headers and body apart would otherwise wait
-    // for the delayed acknowledgement (40 ms) on every large request.
-    static void acknowledgeAtOnce(QTcpSocket *socket)
-    {
-        int on = 1;
-        setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-    }
-
     void readFrom(QTcpSocket *socket)
     {
-        acknowledgeAtOnce(socket);
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
         for (;;) {
@@ -92,8 +85,19 @@ private:
                     socket->abort();
                     return;
                 }
+                if (canned->serveThenDrop) {
+                    m_owner->serve(op, request);
+                    socket->abort();
+                    return;
+                }
+                if (canned->serveTwice) {
+                    m_owner->serve(op, request);
+                    respond(socket, op, request);
+                    return;
+                }
                 if (canned->hold) {
                     m_held.push_back({socket, op, request});
+                    m_owner->m_heldCount = int(m_held.size());
                     return;
                 }
                 send(socket, canned->status, canned->body);
@@ -150,7 +154,19 @@ TestSyncServer::~TestSyncServer()
 
 void TestSyncServer::releaseHeld()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(true); }, Qt::QueuedConnection);
+}
+
+void TestSyncServer::dropHeld()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->releaseHeld(false); }, Qt::QueuedConnection);
+}
+
+std::map<std::string, TestSyncServer::Item> TestSyncServer::items(const QString &accountKey) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_accounts.find(accountKey.toStdString());
+    return it == m_accounts.end() ? std::map<std::string, Item>() : it->second.items;
 }
 
 int TestSyncServer::count(const QString &op) const

@@ -2,6 +2,7 @@
 
 // An in-process sync server on 127.0.0.1 for tests and benchmarks. It serves on a thread
 // of its own, so a client on the UI thread is measured alone. Knobs change its replies.
+// Its sockets keep the kernel's ordinary delayed acknowledgements, as servers do.
 
 #include "model/json.h"
 
@@ -23,6 +24,19 @@ struct CannedReply {
     QByteArray body;
     bool drop = false; // close the connection without a reply
     bool hold = false; // serve the request only at releaseHeld()
+    bool serveThenDrop = false; // serve the request (a push is stored), then close without the reply
+    bool serveTwice = false;    // serve it, then answer as if it came again (as a proxy that resends it)
+
+    // Answers the status with {"error": message}.
+    static CannedReply refusal(int status, const std::string &message)
+    {
+        OrderedJson body = OrderedJson::object();
+        body["error"] = message;
+        const std::string text = body.dump();
+        return CannedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
+    }
+    static CannedReply storeThenDrop() { return CannedReply{200, {}, false, false, true}; }
+    static CannedReply resent() { return CannedReply{200, {}, false, false, false, true}; }
 };
 
 class TestSyncServer {
@@ -46,6 +60,9 @@ public:
     int storedItems() const;
     qint64 sequence() const;
     void releaseHeld();
+    // Closes the held requests' connections without serving them.
+    void dropHeld();
+    int heldCount() const { return m_heldCount.load(); }
 
     struct Item {
         qint64 seq;
@@ -60,6 +77,9 @@ public:
         std::map<std::string, Item> items; // by "k"
     };
 
+    // The account's stored items by "k" (a copy, under the lock).
+    std::map<std::string, Item> items(const QString &accountKey) const;
+
 private:
     class Worker;
     friend class Worker;
@@ -71,5 +91,6 @@ private:
     std::map<QString, OrderedJson> m_last;
     QThread m_thread;
     Worker *m_worker = nullptr;
+    std::atomic<int> m_heldCount{0};
     QString m_base;
 };
