@@ -8,6 +8,7 @@
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -33,8 +34,15 @@ UiFonts loadApplicationFonts()
         f.textFamily = addFont(QStringLiteral(":/assets/fonts/PublicSans-Regular.ttf"));
         addFont(QStringLiteral(":/assets/fonts/PublicSans-Bold.ttf"));
         f.iconFamily = addFont(QStringLiteral(":/assets/fonts/MaterialSymbolsOutlined-Regular.ttf"));
+        const QString arabicFamily = addFont(QStringLiteral(":/assets/fonts/NotoNaskhArabic-Regular.ttf"));
+        addFont(QStringLiteral(":/assets/fonts/NotoNaskhArabic-Bold.ttf"));
         if (f.textFamily.isEmpty())
             f.textFamily = QGuiApplication::font().family();
+        // Arabic script comes from one font that has every letter of Arabic and Urdu: left
+        // to the machine's fallback, a word could mix two fonts (Urdu's ہ and ے are missing
+        // from some) and its letters would not join.
+        if (!arabicFamily.isEmpty())
+            QFont::insertSubstitution(f.textFamily, arabicFamily);
         if (f.iconFamily.isEmpty())
             f.iconFamily = QStringLiteral("Material Symbols Outlined");
         QFont appFont = QGuiApplication::font();
