@@ -68,6 +68,21 @@ TEST_F(LocalValues, KeptInAnOwnerOnlyFileAndReadBackAtTheNextStart)
     EXPECT_EQ(runTask(open()->read(languageStoreKey)), std::nullopt);
 }
 
+// As the program starts twice on a desktop without a keyring: the second start has the choice.
+TEST_F(LocalValues, TheLanguageChoiceOutlivesARestart)
+{
+    for (const bool first : {true, false}) {
+        resetLanguageState();
+        const SecureStoreScope scope(open());
+        runTask(initLanguage(nullptr));
+        if (first)
+            runTask(setLanguage(u"ur"_s));
+        else
+            EXPECT_EQ(currentLanguage(), u"ur"_s);
+    }
+    resetLanguageState();
+}
+
 TEST_F(LocalValues, SecretsGoToTheKeyringOnly)
 {
     auto store = open();
