@@ -33,6 +33,12 @@ QString loadFontAsset(const QString &assetKey, const QString &family)
     return families.first();
 }
 
+QString loadBundledArabicFonts(const DocumentFontAssets &assets)
+{
+    loadFontAsset(assets.fallbackBold, bundledArabicFamily);
+    return loadFontAsset(assets.fallback, bundledArabicFamily);
+}
+
 std::optional<DocumentFontTheme> DocumentFontCache::load()
 {
     if (m_theme)
@@ -40,8 +46,7 @@ std::optional<DocumentFontTheme> DocumentFontCache::load()
     ++m_attempts;
     try {
         DocumentFontTheme theme;
-        theme.fallbackFamilies = {loadFontAsset(m_assets.fallback, documentArabicFamily)};
-        loadFontAsset(m_assets.fallbackBold, documentArabicFamily);
+        theme.fallbackFamilies = {loadBundledArabicFonts(m_assets)};
         theme.baseFamily = loadFontAsset(m_assets.base);
         theme.boldFamily = loadFontAsset(m_assets.bold);
         m_theme = std::move(theme);

@@ -27,12 +27,17 @@ struct DocumentFontAssets {
     QString bold = QStringLiteral("packages/velmora_core/fonts/PublicSans-Bold.ttf");
 };
 
-// The family the document's Arabic fonts are registered under.
-inline const QString documentArabicFamily = QStringLiteral("Tarnwell Document Naskh");
+// The family the bundled Arabic fonts are registered under, for the documents and the
+// interface alike.
+inline const QString bundledArabicFamily = QStringLiteral("Tarnwell Naskh");
 
 // Registers the font of one asset with the font database, under the family given, else its
 // own; gives its family. Throws when the asset is missing or holds no font.
 QString loadFontAsset(const QString &assetKey, const QString &family = {});
+
+// Registers the bundled Naskh, Regular and Bold, under bundledArabicFamily (once per
+// process) and gives that family. Throws as loadFontAsset does.
+QString loadBundledArabicFonts(const DocumentFontAssets &assets = {});
 
 // Keeps the theme once all the fonts loaded; a failed load is tried again next time.
 class DocumentFontCache {

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -18,10 +21,13 @@ using namespace Qt::StringLiterals;
 namespace {
 // Only the fonts the program brings: fontconfig sees no font of the machine, so every
 // glyph in the PDF comes from the document fonts. Set before the font database starts.
+// A child run with TARNWELL_MACHINE_FONTS set sees the machine's fonts.
 struct IsolatedFonts {
     QTemporaryDir dir;
     IsolatedFonts()
     {
+        if (qEnvironmentVariableIsSet("TARNWELL_MACHINE_FONTS"))
+            return;
         QFile conf(dir.filePath(u"fonts.conf"_s));
         if (conf.open(QIODevice::WriteOnly))
             conf.write("<?xml version=\"1.0\"?><fontconfig><cachedir>" + QFile::encodeName(dir.path()) +
@@ -239,4 +245,45 @@ TEST_F(PdfRender, LineBreaksArePrinted)
     EXPECT_FALSE(lines.join(u'\n').contains(u"RoadGulberg"_s));
     if (const QString keep = qEnvironmentVariable("TARNWELL_DOCUMENT_DIR"); !keep.isEmpty())
         QFile::copy(path, QDir(keep).filePath(u"line-breaks.pdf"_s));
+}
+
+// Where the machine has a Noto Naskh Arabic of its own (Bold included), Arabic is still
+// printed with the bundled one, regular and bold. Run in a child that sees the machine's fonts.
+TEST(PdfFonts, ArabicComesFromTheBundledFontBesideTheMachines)
+{
+    if (!qEnvironmentVariableIsSet("TARNWELL_MACHINE_FONTS")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TARNWELL_MACHINE_FONTS"_s, u"1"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=PdfFonts.ArabicComesFromTheBundledFontBesideTheMachines"_s});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return;
+    }
+    const std::optional<DocumentFontTheme> theme = documentFontCache().load();
+    ASSERT_TRUE(theme);
+    QtTextMeasurer measurer(theme);
+    for (const bool bold : {false, true}) {
+        TextStyle style;
+        style.size = 12;
+        style.bold = bold;
+        QTextLayout layout(u"معرض السيارات Motors"_s, measurer.font(style));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int arabicRuns = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            if (font.familyName().startsWith(u"Public Sans"_s))
+                continue;
+            ++arabicRuns;
+            // The bundled fonts carry our family name in their name table.
+            EXPECT_TRUE(font.fontTable("name").contains(QByteArray("\0T\0a\0r\0n\0w\0e\0l\0l", 16)))
+                << (bold ? "bold: " : "regular: ") << font.familyName().toStdString();
+            EXPECT_EQ(font.weight() >= QFont::Bold, bold) << font.styleName().toStdString();
+        }
+        EXPECT_GE(arabicRuns, 1);
+    }
 }
