@@ -245,8 +245,9 @@ void closeRecordPages(AppController *controller)
             pageHost()->popPage(page);
     settle(50);
 }
-// The texts the records hold, but in fields with options, typed by the user: a table cell
-// passes them through the translator with the program's own texts, and they need no entry.
+
+// The texts the user typed into the records (all but the values of fields with options): a
+// table cell passes them through the translator like the program's own, yet they need no entry.
 QSet<QString> userTexts(const AppDefinition &definition, const RecordStore &store)
 {
     QSet<QString> texts;
