@@ -39,6 +39,7 @@
 #include <QMap>
 #include <QSet>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -49,6 +50,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace {
 int qmlWarnings = 0;
@@ -330,6 +332,19 @@ int main(int argc, char **argv)
         for (const LanguageOption &option : supportedLanguages())
             if (option.code != QStringLiteral("en"))
                 languages.append(option.code);
+    // Several languages: one process each, so every language starts from the same state.
+    if (checkTranslations && languages.size() > 1) {
+        int failed = 0;
+        for (const QString &code : std::as_const(languages)) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--check-translations=") + code});
+            child.waitForFinished(-1);
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                ++failed;
+        }
+        return failed == 0 ? 0 : 1;
+    }
     if (checkTranslations)
         settleScale = 0.4;
     else
@@ -462,208 +477,11 @@ int main(int argc, char **argv)
         return finish();
     }
 
-    const auto allScenes = [&] {
-        controller->unreadableDocuments.clear();
-        controller->dataFolder.keptFiles.clear();
-        shoot(QStringLiteral("loading-light"), 1280, 720, false, QStringLiteral("en"), false);
-        for (const bool dark : {false, true}) {
-            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            shoot(QStringLiteral("home-wide-") + mode, 1280, 720, dark, QStringLiteral("en"), true);
-            shoot(QStringLiteral("home-compact-rail-") + mode, 1000, 720, dark, QStringLiteral("en"), true);
-            shoot(QStringLiteral("home-narrow-") + mode, 720, 720, dark, QStringLiteral("en"), true);
-            shoot(QStringLiteral("drawer-narrow-") + mode, 720, 720, dark, QStringLiteral("en"), true,
-                  openPopup(QStringLiteral("navigationDrawer")));
-            shoot(QStringLiteral("language-menu-") + mode, 1280, 720, dark, QStringLiteral("en"), true,
-                  openPopup(QStringLiteral("languageMenu")));
-        }
-        const auto gallery = [&](const QString &name, bool dark) {
-            if (checkTranslations)
-                return;
-            appearance->setDark(dark);
-            QQuickView view(engine, nullptr);
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(1280, 720);
-            view.setSource(QUrl(QStringLiteral("qrc:/screenshots/screenshots/ComponentGallery.qml")));
-            view.show();
-            settle();
-            const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-            if (view.status() != QQuickView::Ready || !view.grabWindow().save(path)) {
-                out << "failed: " << name << "\n";
-                ++failures;
-                return;
-            }
-            out << path << "\n";
-        };
-        gallery(QStringLiteral("components-light"), false);
-        gallery(QStringLiteral("components-dark"), true);
-        for (const bool dark : {false, true}) {
-            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            shoot(QStringLiteral("stock-list-") + mode, 1280, 720, dark, QStringLiteral("en"), true, stockList);
-            shoot(QStringLiteral("car-detail-") + mode, 1280, 900, dark, QStringLiteral("en"), true, carDetail);
-            shoot(QStringLiteral("new-car-form-") + mode, 1280, 720, dark, QStringLiteral("en"), true, newCar);
-            shoot(QStringLiteral("deal-detail-") + mode, 1280, 1100, dark, QStringLiteral("en"), true, dealDetail);
-        }
-        // The shared pieces every later screen is built from: the date picker (days and years),
-        // the delete question over a detail page, a menu, a tooltip and a form under the keyboard.
-        const auto datePicker = [&](bool years) {
-            return [&, years](QQuickView &view) {
-                newCar(view);
-                settle(600);
-                QObject *box = find(view.rootObject(), QStringLiteral("editor_bought_date"));
-                if (QObject *picker = find(box, QStringLiteral("datePicker"))) {
-                    QMetaObject::invokeMethod(picker, "open");
-                    if (years)
-                        picker->setProperty("view", QStringLiteral("years"));
-                }
-            };
-        };
-        const auto deleteQuestion = [&](QQuickView &view) {
-            carDetail(view);
-            settle(400);
-            for (RecordDetailModel *detail : controller->findChildren<RecordDetailModel *>())
-                if (detail->isShown())
-                    QMetaObject::invokeMethod(detail, "requestDelete");
-        };
-        const auto tooltip = [&](QQuickView &view) {
-            stockList(view);
-            settle(300);
-            hover(view, QStringLiteral("languageMenuButton"));
-            // The tooltip's delay, then its fade.
-            settle(900);
-        };
-        const auto formFocus = [&](QQuickView &view) {
-            newCar(view);
-            settle(600);
-            // Through every field to Save: its focus ring.
-            pressTab(view, 18);
-        };
-        const auto formDropdownFocus = [&](QQuickView &view) {
-            newCar(view);
-            settle(600);
-            pressTab(view, 9);
-        };
-        for (const bool dark : {false, true}) {
-            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            shoot(QStringLiteral("date-picker-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(false));
-            shoot(QStringLiteral("date-picker-years-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(true));
-            shoot(QStringLiteral("delete-question-") + mode, 1280, 720, dark, QStringLiteral("en"), true, deleteQuestion);
-            shoot(QStringLiteral("tooltip-") + mode, 1280, 720, dark, QStringLiteral("en"), true, tooltip);
-            shoot(QStringLiteral("form-focus-save-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formFocus);
-            shoot(QStringLiteral("form-focus-dropdown-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formDropdownFocus);
-        }
-        shoot(QStringLiteral("date-picker-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, datePicker(false));
-        shoot(QStringLiteral("date-picker-arabic-dark"), 1280, 720, true, QStringLiteral("ar"), true, datePicker(false));
-        shoot(QStringLiteral("delete-question-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, deleteQuestion);
-        shoot(QStringLiteral("tooltip-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, tooltip);
-        shoot(QStringLiteral("language-menu-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true,
-              openPopup(QStringLiteral("languageMenu")));
-        // The end of a narrow detail page: the wide table's sideways scroll bar and the space
-        // below the last card.
-        const auto dealDetailEnd = [&](QQuickView &view) {
-            dealDetail(view);
-            settle(500);
-            if (QObject *scroll = find(view.rootObject(), QStringLiteral("detailScroll")))
-                if (auto *flick = scroll->property("contentItem").value<QObject *>())
-                    flick->setProperty("contentY", flick->property("contentHeight").toDouble() -
-                                                       flick->property("height").toDouble());
-        };
-        shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
-        shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
-        shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
-        shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
-        shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
-        shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
-        shoot(QStringLiteral("deal-detail-arabic-light"), 1280, 1100, false, QStringLiteral("ar"), true, dealDetail);
-        shoot(QStringLiteral("deal-detail-narrow-light"), 720, 1100, false, QStringLiteral("en"), true, dealDetail);
-        shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
-        shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
-              openPopup(QStringLiteral("navigationDrawer")));
-        // The dashboard, empty and with the stock, and a report, on a fixed day of the stock's month.
-        {
-            const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 10), QTime(10, 0))));
-            std::unique_ptr<RecordStore> full = std::move(controller->store);
-            controller->store = std::make_unique<RecordStore>();
-            controller->store->reset();
-            for (const bool dark : {false, true})
-                shoot(dark ? QStringLiteral("dashboard-empty-dark") : QStringLiteral("dashboard-empty-light"), 1280, 800,
-                      dark, QStringLiteral("en"), true);
-            controller->store = std::move(full);
-            controller->store->putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
-                                                {{QStringLiteral("name"), Value(QStringLiteral("Sana Malik"))},
-                                                 {QStringLiteral("phone"), Value(QStringLiteral("0321 5550101"))},
-                                                 {QStringLiteral("wants"), Value(QStringLiteral("Honda City 2020+"))},
-                                                 {QStringLiteral("source"), Value(QStringLiteral("Walk-in"))},
-                                                 {QStringLiteral("status"), Value(QStringLiteral("Contacted"))},
-                                                 {QStringLiteral("followup"), Value(QStringLiteral("2025-03-09"))}}));
-            const auto profitReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[1]); };
-            const auto agingReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[0]); };
-            for (const bool dark : {false, true}) {
-                const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-                shoot(QStringLiteral("dashboard-") + mode, 1280, 900, dark, QStringLiteral("en"), true);
-                shoot(QStringLiteral("report-profit-") + mode, 1280, 720, dark, QStringLiteral("en"), true, profitReport);
-            }
-            shoot(QStringLiteral("dashboard-narrow-light"), 700, 1100, false, QStringLiteral("en"), true);
-            // The actions: "Add cost" and "Sell this car" on a car in stock; both deal actions on a booked deal.
-            shoot(QStringLiteral("actions-car-in-stock-light"), 1280, 720, false, QStringLiteral("en"), true,
-                  [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-1")); });
-            shoot(QStringLiteral("actions-booked-deal-dark"), 1280, 720, true, QStringLiteral("en"), true,
-                  [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-1")); });
-            shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
-            controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
-        }
-        // The settings screen with sync off, on and after a failed run.
-        controller->store->setSettings({{QStringLiteral("business"), QStringLiteral("Zaman Motors")},
-                                        {QStringLiteral("address"), QStringLiteral("12 Jail Road, Lahore")},
-                                        {QStringLiteral("phone"), QStringLiteral("+92 42 3575 1200")},
-                                        {QStringLiteral("currency"), QStringLiteral("Rs")},
-                                        {QStringLiteral("decimals"), qint64(0)}});
-        const qint64 lastSync = QDateTime(QDate::currentDate(), QTime(9, 5)).toMSecsSinceEpoch();
-        const QByteArray syncOn = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)" + QByteArray::number(lastSync) + "}";
-        const QByteArray syncError = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)"
-                                     + QByteArray::number(lastSync) + R"(,"error":"No connection. Sync will try again later."})";
-        const QByteArray syncOffAfterReset =
-            R"({"error":"The sync password was changed on another device. Turn sync on again with the new password."})";
-        const auto openSyncDialog = [&](QQuickView &view) {
-            selectSettings(view);
-            settle(200);
-            if (QObject *button = find(view.rootObject(), QStringLiteral("turnOnSyncButton")))
-                QMetaObject::invokeMethod(button, "clicked");
-        };
-        shoot(QStringLiteral("settings-sync-off-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
-        shoot(QStringLiteral("settings-sync-dialog-light"), 1280, 900, false, QStringLiteral("en"), true, openSyncDialog);
-        useSyncState(controller, syncOn);
-        shoot(QStringLiteral("settings-sync-on-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
-        shoot(QStringLiteral("settings-sync-on-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
-        shoot(QStringLiteral("settings-narrow-light"), 720, 1400, false, QStringLiteral("en"), true, selectSettings);
-        useSyncState(controller, syncError);
-        shoot(QStringLiteral("settings-sync-error-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
-        useSyncState(controller, syncOffAfterReset);
-        shoot(QStringLiteral("settings-sync-off-error-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
-        shoot(QStringLiteral("settings-arabic-light"), 1280, 1300, false, QStringLiteral("ar"), true, selectSettings);
-        controller->syncService.reset();
-
-        // A stored document that could not be read: the notice above every page.
-        controller->unreadableDocuments.append({QStringLiteral("customers.json"),
-                                                QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),
-                                                QStringLiteral("cut short")});
-        controller->dataFolder.keptFiles.insert(
-            QStringLiteral("customers.json"),
-            QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json.unreadable-20261216-104501"));
-        shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);
-        shoot(QStringLiteral("storage-notice-narrow-dark"), 720, 720, true, QStringLiteral("en"), true, stockList);
-        shoot(QStringLiteral("storage-notice-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
-    };
-    if (!checkTranslations) {
-        allScenes();
-        return finish();
-    }
-    // Every scene in each language, through a translator that notes what its table lacks.
     static const QSet<QString> shownToolkitTexts = {QStringLiteral("OK"),  QStringLiteral("Cancel"),
                                                     QStringLiteral("Open"), QStringLiteral("Save"),
                                                     QStringLiteral("Close"), QStringLiteral("Yes"),
                                                     QStringLiteral("No"),   QStringLiteral("Discard")};
     ToolkitTextNotes toolkitNotes;
-    QCoreApplication::installTranslator(&toolkitNotes);
     QSet<QString> typedTexts;
     QSet<QString> translatedTexts;
     const auto isUserText = [&](const QString &key) {
@@ -677,7 +495,7 @@ int main(int argc, char **argv)
                 return true;
         return false;
     };
-    const TranslateHookScope recording([&](const QString &key, const TranslationParams &params) {
+    const TranslateHook recording = [&](const QString &key, const TranslationParams &params) {
         const bool toolkit = !ToolkitTextNotes::lastToolkitText.isEmpty() && key == ToolkitTextNotes::lastToolkitText;
         ToolkitTextNotes::lastToolkitText.clear();
         if (!checkedLanguage.isEmpty() && currentLanguage() == checkedLanguage && !hasTranslation(key, params) &&
@@ -687,7 +505,8 @@ int main(int argc, char **argv)
                 missing.insert(key, scene);
         }
         return translateWithTable(key, params);
-    });
+    };
+    std::optional<TranslateHookScope> translating;
     // The messages no scene shows, thrown by the code that refuses: a restore of files that
     // are no backup, and turning sync on with a short password and without a keyring.
     const auto thrownMessages = [&] {
@@ -712,24 +531,210 @@ int main(int argc, char **argv)
               SyncMessages::skippedDocument(), SyncMessages::pullWithoutEnd()})
             translate(message);
     };
-    for (const QString &code : std::as_const(languages)) {
-        checkedLanguage = code;
-        shownScenes.clear();
+    // Every scene in the one language, through a translator that notes what its table lacks.
+    if (checkTranslations) {
+        checkedLanguage = languages.first();
         typedTexts = userTexts(*controller->definition, *controller->store);
         typedTexts.insert(QStringLiteral("Sana Malik")); // the lead of the dashboard's scenes
         typedTexts.insert(QStringLiteral("Honda City 2020+"));
-        translatedTexts.clear();
-        {
-            // The table's own texts, once it is loaded.
-            ui.translator->setLanguage(code);
-            settle(100);
-            for (const QString &text : translationTable())
-                translatedTexts.insert(text);
+        // The table's own texts, once it is loaded.
+        ui.translator->setLanguage(checkedLanguage);
+        settle(100);
+        for (const QString &text : translationTable())
+            translatedTexts.insert(text);
+        QCoreApplication::installTranslator(&toolkitNotes);
+        translating.emplace(recording);
+    }
+    shoot(QStringLiteral("loading-light"), 1280, 720, false, QStringLiteral("en"), false);
+    for (const bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        shoot(QStringLiteral("home-wide-") + mode, 1280, 720, dark, QStringLiteral("en"), true);
+        shoot(QStringLiteral("home-compact-rail-") + mode, 1000, 720, dark, QStringLiteral("en"), true);
+        shoot(QStringLiteral("home-narrow-") + mode, 720, 720, dark, QStringLiteral("en"), true);
+        shoot(QStringLiteral("drawer-narrow-") + mode, 720, 720, dark, QStringLiteral("en"), true,
+              openPopup(QStringLiteral("navigationDrawer")));
+        shoot(QStringLiteral("language-menu-") + mode, 1280, 720, dark, QStringLiteral("en"), true,
+              openPopup(QStringLiteral("languageMenu")));
+    }
+    const auto gallery = [&](const QString &name, bool dark) {
+        if (checkTranslations)
+            return;
+        appearance->setDark(dark);
+        QQuickView view(engine, nullptr);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 720);
+        view.setSource(QUrl(QStringLiteral("qrc:/screenshots/screenshots/ComponentGallery.qml")));
+        view.show();
+        settle();
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+        if (view.status() != QQuickView::Ready || !view.grabWindow().save(path)) {
+            out << "failed: " << name << "\n";
+            ++failures;
+            return;
         }
-        allScenes();
+        out << path << "\n";
+    };
+    gallery(QStringLiteral("components-light"), false);
+    gallery(QStringLiteral("components-dark"), true);
+    for (const bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        shoot(QStringLiteral("stock-list-") + mode, 1280, 720, dark, QStringLiteral("en"), true, stockList);
+        shoot(QStringLiteral("car-detail-") + mode, 1280, 900, dark, QStringLiteral("en"), true, carDetail);
+        shoot(QStringLiteral("new-car-form-") + mode, 1280, 720, dark, QStringLiteral("en"), true, newCar);
+        shoot(QStringLiteral("deal-detail-") + mode, 1280, 1100, dark, QStringLiteral("en"), true, dealDetail);
+    }
+    // The shared pieces every later screen is built from: the date picker (days and years),
+    // the delete question over a detail page, a menu, a tooltip and a form under the keyboard.
+    const auto datePicker = [&](bool years) {
+        return [&, years](QQuickView &view) {
+            newCar(view);
+            settle(600);
+            QObject *box = find(view.rootObject(), QStringLiteral("editor_bought_date"));
+            if (QObject *picker = find(box, QStringLiteral("datePicker"))) {
+                QMetaObject::invokeMethod(picker, "open");
+                if (years)
+                    picker->setProperty("view", QStringLiteral("years"));
+            }
+        };
+    };
+    const auto deleteQuestion = [&](QQuickView &view) {
+        carDetail(view);
+        settle(400);
+        for (RecordDetailModel *detail : controller->findChildren<RecordDetailModel *>())
+            if (detail->isShown())
+                QMetaObject::invokeMethod(detail, "requestDelete");
+    };
+    const auto tooltip = [&](QQuickView &view) {
+        stockList(view);
+        settle(300);
+        hover(view, QStringLiteral("languageMenuButton"));
+        // The tooltip's delay, then its fade.
+        settle(900);
+    };
+    const auto formFocus = [&](QQuickView &view) {
+        newCar(view);
+        settle(600);
+        // Through every field to Save: its focus ring.
+        pressTab(view, 18);
+    };
+    const auto formDropdownFocus = [&](QQuickView &view) {
+        newCar(view);
+        settle(600);
+        pressTab(view, 9);
+    };
+    for (const bool dark : {false, true}) {
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        shoot(QStringLiteral("date-picker-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(false));
+        shoot(QStringLiteral("date-picker-years-") + mode, 1280, 720, dark, QStringLiteral("en"), true, datePicker(true));
+        shoot(QStringLiteral("delete-question-") + mode, 1280, 720, dark, QStringLiteral("en"), true, deleteQuestion);
+        shoot(QStringLiteral("tooltip-") + mode, 1280, 720, dark, QStringLiteral("en"), true, tooltip);
+        shoot(QStringLiteral("form-focus-save-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formFocus);
+        shoot(QStringLiteral("form-focus-dropdown-") + mode, 1280, 720, dark, QStringLiteral("en"), true, formDropdownFocus);
+    }
+    shoot(QStringLiteral("date-picker-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, datePicker(false));
+    shoot(QStringLiteral("date-picker-arabic-dark"), 1280, 720, true, QStringLiteral("ar"), true, datePicker(false));
+    shoot(QStringLiteral("delete-question-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, deleteQuestion);
+    shoot(QStringLiteral("tooltip-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, tooltip);
+    shoot(QStringLiteral("language-menu-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true,
+          openPopup(QStringLiteral("languageMenu")));
+    // The end of a narrow detail page: the wide table's sideways scroll bar and the space
+    // below the last card.
+    const auto dealDetailEnd = [&](QQuickView &view) {
+        dealDetail(view);
+        settle(500);
+        if (QObject *scroll = find(view.rootObject(), QStringLiteral("detailScroll")))
+            if (auto *flick = scroll->property("contentItem").value<QObject *>())
+                flick->setProperty("contentY", flick->property("contentHeight").toDouble() -
+                                                   flick->property("height").toDouble());
+    };
+    shoot(QStringLiteral("deal-detail-end-narrow-dark"), 560, 800, true, QStringLiteral("en"), true, dealDetailEnd);
+    shoot(QStringLiteral("deal-detail-end-narrow-arabic-light"), 560, 800, false, QStringLiteral("ar"), true, dealDetailEnd);
+    shoot(QStringLiteral("stock-list-narrow-light"), 720, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("new-car-form-narrow-light"), 720, 720, false, QStringLiteral("en"), true, newCar);
+    shoot(QStringLiteral("stock-list-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
+    shoot(QStringLiteral("car-detail-arabic-dark"), 1280, 900, true, QStringLiteral("ar"), true, carDetail);
+    shoot(QStringLiteral("deal-detail-arabic-light"), 1280, 1100, false, QStringLiteral("ar"), true, dealDetail);
+    shoot(QStringLiteral("deal-detail-narrow-light"), 720, 1100, false, QStringLiteral("en"), true, dealDetail);
+    shoot(QStringLiteral("home-wide-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true);
+    shoot(QStringLiteral("drawer-narrow-arabic-dark"), 720, 720, true, QStringLiteral("ar"), true,
+          openPopup(QStringLiteral("navigationDrawer")));
+    // The dashboard, empty and with the stock, and a report, on a fixed day of the stock's month.
+    {
+        const Clock::Scope clock(Clock::fixedAt(QDateTime(QDate(2025, 3, 10), QTime(10, 0))));
+        std::unique_ptr<RecordStore> full = std::move(controller->store);
+        controller->store = std::make_unique<RecordStore>();
+        controller->store->reset();
+        for (const bool dark : {false, true})
+            shoot(dark ? QStringLiteral("dashboard-empty-dark") : QStringLiteral("dashboard-empty-light"), 1280, 800,
+                  dark, QStringLiteral("en"), true);
+        controller->store = std::move(full);
+        controller->store->putRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"),
+                                            {{QStringLiteral("name"), Value(QStringLiteral("Sana Malik"))},
+                                             {QStringLiteral("phone"), Value(QStringLiteral("0321 5550101"))},
+                                             {QStringLiteral("wants"), Value(QStringLiteral("Honda City 2020+"))},
+                                             {QStringLiteral("source"), Value(QStringLiteral("Walk-in"))},
+                                             {QStringLiteral("status"), Value(QStringLiteral("Contacted"))},
+                                             {QStringLiteral("followup"), Value(QStringLiteral("2025-03-09"))}}));
+        const auto profitReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[1]); };
+        const auto agingReport = [&](QQuickView &) { openReport(controller, controller->definition->reports[0]); };
+        for (const bool dark : {false, true}) {
+            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            shoot(QStringLiteral("dashboard-") + mode, 1280, 900, dark, QStringLiteral("en"), true);
+            shoot(QStringLiteral("report-profit-") + mode, 1280, 720, dark, QStringLiteral("en"), true, profitReport);
+        }
+        shoot(QStringLiteral("dashboard-narrow-light"), 700, 1100, false, QStringLiteral("en"), true);
+        // The actions: "Add cost" and "Sell this car" on a car in stock; both deal actions on a booked deal.
+        shoot(QStringLiteral("actions-car-in-stock-light"), 1280, 720, false, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("cars"), QStringLiteral("car-1")); });
+        shoot(QStringLiteral("actions-booked-deal-dark"), 1280, 720, true, QStringLiteral("en"), true,
+              [&](QQuickView &) { pushRecordDetailPage(controller, QStringLiteral("deals"), QStringLiteral("deal-1")); });
+        shoot(QStringLiteral("report-aging-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, agingReport);
+        controller->store->removeRecord(record(QStringLiteral("leads"), QStringLiteral("lead-1"), {}));
+    }
+    // The settings screen with sync off, on and after a failed run.
+    controller->store->setSettings({{QStringLiteral("business"), QStringLiteral("Zaman Motors")},
+                                    {QStringLiteral("address"), QStringLiteral("12 Jail Road, Lahore")},
+                                    {QStringLiteral("phone"), QStringLiteral("+92 42 3575 1200")},
+                                    {QStringLiteral("currency"), QStringLiteral("Rs")},
+                                    {QStringLiteral("decimals"), qint64(0)}});
+    const qint64 lastSync = QDateTime(QDate::currentDate(), QTime(9, 5)).toMSecsSinceEpoch();
+    const QByteArray syncOn = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)" + QByteArray::number(lastSync) + "}";
+    const QByteArray syncError = R"({"on":true,"v":"x","cursor":12,"shadow":{},"joined":true,"last":)"
+                                 + QByteArray::number(lastSync) + R"(,"error":"No connection. Sync will try again later."})";
+    const QByteArray syncOffAfterReset =
+        R"({"error":"The sync password was changed on another device. Turn sync on again with the new password."})";
+    const auto openSyncDialog = [&](QQuickView &view) {
+        selectSettings(view);
+        settle(200);
+        if (QObject *button = find(view.rootObject(), QStringLiteral("turnOnSyncButton")))
+            QMetaObject::invokeMethod(button, "clicked");
+    };
+    shoot(QStringLiteral("settings-sync-off-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-sync-dialog-light"), 1280, 900, false, QStringLiteral("en"), true, openSyncDialog);
+    useSyncState(controller, syncOn);
+    shoot(QStringLiteral("settings-sync-on-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-sync-on-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-narrow-light"), 720, 1400, false, QStringLiteral("en"), true, selectSettings);
+    useSyncState(controller, syncError);
+    shoot(QStringLiteral("settings-sync-error-light"), 1280, 1300, false, QStringLiteral("en"), true, selectSettings);
+    useSyncState(controller, syncOffAfterReset);
+    shoot(QStringLiteral("settings-sync-off-error-dark"), 1280, 1300, true, QStringLiteral("en"), true, selectSettings);
+    shoot(QStringLiteral("settings-arabic-light"), 1280, 1300, false, QStringLiteral("ar"), true, selectSettings);
+    controller->syncService.reset();
+
+    // A stored document that could not be read: the notice above every page.
+    controller->unreadableDocuments.append({QStringLiteral("customers.json"),
+                                            QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json"),
+                                            QStringLiteral("cut short")});
+    controller->dataFolder.keptFiles.insert(
+        QStringLiteral("customers.json"),
+        QStringLiteral("/home/dealer/.local/share/velmora/Tarnwell/tarnwell/customers.json.json.unreadable-20261216-104501"));
+    shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("storage-notice-narrow-dark"), 720, 720, true, QStringLiteral("en"), true, stockList);
+    shoot(QStringLiteral("storage-notice-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
+    if (checkTranslations) {
         thrownMessages();
-        out << code << ": " << shownScenes.size() << " scenes\n";
-        out.flush();
+        out << checkedLanguage << ": " << shownScenes.size() << " scenes\n";
     }
     return finish();
 }
