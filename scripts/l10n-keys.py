@@ -8,8 +8,11 @@
 Where the keys come from:
   - string literals in the first argument of translate(...) in C++ and of Tr.t(...) in QML,
     in the context argument of userFacingMessage(error, "...{reason}"), and in the message
-    of a SyncError(...) or ImportError(...), which the screens show through translate();
-  - the app definition's English texts (app/dealership/): the .label, .pluralLabel,
+    of a SyncError(...), ImportError(...) or BackupRefusal(...) (also declared as
+    `BackupRefusal name(...)`), which the screens show through translate(); the texts of
+    the SyncMessages functions (app/sync/sync_error.h, "%1" entered as "{n}"); in QML, the
+    members of object literals that reach Tr.t(modelData.member) in the same file;
+  - the app definition's English texts (app/dealership/): the titles of document(...), the .label, .pluralLabel,
     .singularLabel, .title, .description, .emptyText, .hint and .saveLabel members, the
     .options and table headers, badge labels ({text, SomeColour::x}), and the display
     words of dealership_keys.h (every namespace but the *Key and *Field ones);
@@ -44,6 +47,12 @@ INDIRECT = [
     ("app/dealership/installments.cpp", "Overdue"),
     ("app/dealership/installments.cpp", "Due"),
     ("app/dealership/lead_matching.cpp", "None"),
+    # Action form titles, translated by the form.
+    ("app/dealership/actions.cpp", "Refurb or other cost"),
+    ("app/dealership/actions.cpp", "New deal"),
+    # Report cells that are the program's texts, translated when shown.
+    ("app/dealership/reports.cpp", "Total"),
+    ("app/dealership/reports.cpp", "(not set)"),
     # The validation message holds the other deal's number.
     ("app/dealership/statuses.cpp", "This car already has a deal (DL-{n}). Cancel it first.",
      '"This car already has a deal ("'),
@@ -191,6 +200,12 @@ def collect():
         text = path.read_text(encoding="utf-8")
         toks = tokens(text, qml)
         dealership = rel.startswith("app/dealership/")
+        # QML: Tr.t(modelData.label) shows the "label" member of the model's object literals.
+        shown_members = set(re.findall(r"Tr\.t\(modelData\.(\w+)\)", text)) if qml else set()
+        if rel == "app/sync/sync_error.h":
+            body = re.search(r"namespace SyncMessages \{(.*?)\}\s*//\s*namespace", text, re.DOTALL)
+            for literal in re.findall(r'QStringLiteral\("((?:[^"\\]|\\.)*)"\)', body.group(1) if body else ""):
+                add(unescape(literal).replace("%1", "{n}"), rel)
         for i, (kind, value) in enumerate(toks):
             nxt = toks[i + 1] if i + 1 < len(toks) else None
             if kind == "ident" and nxt == ("punct", "("):
@@ -198,7 +213,12 @@ def collect():
                 call = value
                 if qml and not (call == "t" and prev == ("punct", ".") and i >= 2 and toks[i - 2] == ("ident", "Tr")):
                     continue
-                if call not in ("translate", "t", "userFacingMessage", "SyncError", "ImportError"):
+                if call == "document" and dealership and not qml:
+                    inner, _ = group(toks, i + 1, "(", ")")
+                    for s in strings(arguments(inner)[0], constants):
+                        add(s, rel)
+                    continue
+                if call not in ("translate", "t", "userFacingMessage", "SyncError", "ImportError", "BackupRefusal"):
                     continue
                 if call == "t" and not qml:
                     continue
@@ -209,6 +229,14 @@ def collect():
                 arg = args[1] if call == "userFacingMessage" else args[0]
                 for s in strings(arg, constants):
                     add(s, rel)
+            elif not qml and kind == "ident" and value == "BackupRefusal" and nxt and nxt[0] == "ident" \
+                    and toks[i + 2:i + 3] == [("punct", "(")]:
+                inner, _ = group(toks, i + 2, "(", ")")
+                for s in strings(arguments(inner)[0], constants):
+                    add(s, rel)
+            elif qml and kind == "ident" and value in shown_members and nxt == ("punct", ":") \
+                    and i + 2 < len(toks) and toks[i + 2][0] == "string":
+                add(toks[i + 2][1], rel)
             elif qml and kind == "ident" and value == "standardButtons" and nxt == ("punct", ":"):
                 for j in range(i + 2, len(toks) - 2):
                     if toks[j][0] == "ident" and toks[j][1] not in ("Dialog", "DialogButtonBox") and toks[j - 1] != ("punct", "."):

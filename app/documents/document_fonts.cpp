@@ -1,12 +1,14 @@
 #include "documents/document_fonts.h"
 
+#include "documents/font_family_name.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 
 #include <stdexcept>
 
-QString loadFontAsset(const QString &assetKey)
+QString loadFontAsset(const QString &assetKey, const QString &family)
 {
     // Each asset is registered once: a second registration of the same font makes a second
     // font of that family, and a PDF then embeds both.
@@ -16,12 +18,25 @@ QString loadFontAsset(const QString &assetKey)
     QFile file(u':' + assetKey);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Font asset missing: " + assetKey.toStdString());
-    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    QByteArray bytes = file.readAll();
+    if (!family.isEmpty()) {
+        std::optional<QByteArray> renamed = withFamilyName(bytes, family);
+        if (!renamed)
+            throw std::runtime_error("Not a font: " + assetKey.toStdString());
+        bytes = std::move(*renamed);
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty())
         throw std::runtime_error("Not a font: " + assetKey.toStdString());
     registered.insert(assetKey, families.first());
     return families.first();
+}
+
+QString loadBundledArabicFonts(const DocumentFontAssets &assets)
+{
+    loadFontAsset(assets.fallbackBold, bundledArabicFamily);
+    return loadFontAsset(assets.fallback, bundledArabicFamily);
 }
 
 std::optional<DocumentFontTheme> DocumentFontCache::load()
@@ -31,7 +46,7 @@ std::optional<DocumentFontTheme> DocumentFontCache::load()
     ++m_attempts;
     try {
         DocumentFontTheme theme;
-        theme.fallbackFamilies = {loadFontAsset(m_assets.fallback)};
+        theme.fallbackFamilies = {loadBundledArabicFonts(m_assets)};
         theme.baseFamily = loadFontAsset(m_assets.base);
         theme.boldFamily = loadFontAsset(m_assets.bold);
         m_theme = std::move(theme);

@@ -1,7 +1,9 @@
 #pragma once
 
-// The three fonts every printed document uses, read from the asset bundle once per
-// process: Public Sans Regular and Bold, and Noto Naskh Arabic for the characters they lack.
+// The fonts every printed document uses, read from the asset bundle once per process:
+// Public Sans Regular and Bold, and Noto Naskh Arabic Regular and Bold for the characters
+// they lack. The Arabic ones are registered under a family name of their own, so that a
+// Noto Naskh Arabic installed on the machine never stands in for them.
 
 #include "model/scoped_override.h"
 
@@ -20,15 +22,24 @@ struct DocumentFontTheme {
 // The asset keys, in the order they are loaded.
 struct DocumentFontAssets {
     QString fallback = QStringLiteral("packages/velmora_records/fonts/NotoNaskhArabic-Regular.ttf");
+    QString fallbackBold = QStringLiteral("packages/velmora_records/fonts/NotoNaskhArabic-Bold.ttf");
     QString base = QStringLiteral("packages/velmora_core/fonts/PublicSans-Regular.ttf");
     QString bold = QStringLiteral("packages/velmora_core/fonts/PublicSans-Bold.ttf");
 };
 
-// Registers the font of one asset with the font database; gives its family. Throws when
-// the asset is missing or holds no font.
-QString loadFontAsset(const QString &assetKey);
+// The family the bundled Arabic fonts are registered under, for the documents and the
+// interface alike.
+inline const QString bundledArabicFamily = QStringLiteral("Tarnwell Naskh");
 
-// Keeps the theme once all three fonts loaded; a failed load is tried again next time.
+// Registers the font of one asset with the font database, under the family given, else its
+// own; gives its family. Throws when the asset is missing or holds no font.
+QString loadFontAsset(const QString &assetKey, const QString &family = {});
+
+// Registers the bundled Naskh, Regular and Bold, under bundledArabicFamily (once per
+// process) and gives that family. Throws as loadFontAsset does.
+QString loadBundledArabicFonts(const DocumentFontAssets &assets = {});
+
+// Keeps the theme once all the fonts loaded; a failed load is tried again next time.
 class DocumentFontCache {
 public:
     explicit DocumentFontCache(DocumentFontAssets assets = {}) : m_assets(std::move(assets)) {}

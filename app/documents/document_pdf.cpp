@@ -26,6 +26,21 @@ QTextOption textOption(Qt::Alignment alignment)
     return option;
 }
 
+// QTextLayout breaks a line only at U+2028, not at the breaks people type: the text as it
+// is laid out has each "\n", "\r\n" and "\r" as a line separator. Every character keeps
+// its place, so the laid-out lines index the caller's text (the "\r" of a "\r\n" becomes
+// a space at the end of its line, which takes no room there).
+QString withLineSeparators(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            text[i] = u' ';
+        else if (text[i] == u'\n' || text[i] == u'\r')
+            text[i] = QChar::LineSeparator;
+    }
+    return text;
+}
+
 // Lays the text out at `width` points; calls `line` with each line and its top in pixels.
 template<class F>
 void layOut(QTextLayout &layout, double width, F &&line)
@@ -60,7 +75,7 @@ void paintPage(QPainter &painter, const LaidOutPage &page, QtTextMeasurer &measu
     for (const PlacedText &t : page.texts) {
         if (t.text.isEmpty())
             continue;
-        QTextLayout layout(t.text, measurer.font(t.style));
+        QTextLayout layout(withLineSeparators(t.text), measurer.font(t.style));
         layout.setTextOption(textOption(t.alignment));
         layOut(layout, t.rect.width(), [](QTextLine &) {});
         painter.setPen(t.style.colour);
@@ -88,7 +103,12 @@ double QtTextMeasurer::naturalWidth(const QString &text, const TextStyle &style)
 {
     if (text.isEmpty())
         return 0;
-    return QFontMetricsF(font(style)).horizontalAdvance(text) / pixelsPerPoint;
+    // The widest of its lines.
+    const QFontMetricsF metrics(font(style));
+    double widest = 0;
+    for (const QString &line : withLineSeparators(text).split(QChar::LineSeparator))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest / pixelsPerPoint;
 }
 
 QList<TextLine> QtTextMeasurer::lines(const QString &text, const TextStyle &style, double width)
@@ -96,7 +116,7 @@ QList<TextLine> QtTextMeasurer::lines(const QString &text, const TextStyle &styl
     QList<TextLine> out;
     const QFont f = font(style);
     if (!text.isEmpty()) {
-        QTextLayout layout(text, f);
+        QTextLayout layout(withLineSeparators(text), f);
         layout.setTextOption(textOption(Qt::AlignLeft));
         layOut(layout, width, [&](QTextLine &l) {
             out.append({l.textStart(), l.textLength(), l.height() / pixelsPerPoint});

@@ -2,8 +2,17 @@
 
 #include <stdexcept>
 
+namespace {
+void throwWhenUnavailable(bool unavailable)
+{
+    if (unavailable)
+        throw SecureStoreUnavailable("no secure store is running");
+}
+} // namespace
+
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
+    throwWhenUnavailable(unavailable);
     if (failReads)
         throw std::runtime_error("secure store unavailable");
     const auto it = entries.constFind(key);
@@ -14,6 +23,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
+    throwWhenUnavailable(unavailable);
     if (failWrites)
         throw std::runtime_error("secure store unavailable");
     entries.insert(key, value);
@@ -22,6 +32,7 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
+    throwWhenUnavailable(unavailable);
     if (failWrites)
         throw std::runtime_error("secure store unavailable");
     entries.remove(key);

@@ -42,6 +42,16 @@ QCoro::Task<bool> runJob(JobGuard &guard)
 {
     throw std::runtime_error(std::string("Keyring ") + what + " failed: " + detail.toStdString());
 }
+
+// Without a keyring (no secret service on the session bus, or no bus) QtKeychain reports
+// no backend, or an "Unknown error" of the other kind.
+void throwWhenUnreachable(const QKeychain::Job &job, const char *what)
+{
+    const QKeychain::Error error = job.error();
+    if (error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+        error == QKeychain::OtherError)
+        throw SecureStoreUnavailable(std::string("Keyring ") + what + " failed: " + job.errorString().toStdString());
+}
 } // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
@@ -53,6 +63,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
         keychainError("read", QStringLiteral("no answer"));
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
+    throwWhenUnreachable(*job, "read");
     if (job->error() != QKeychain::NoError)
         keychainError("read", job->errorString());
     co_return job->textData();
@@ -66,6 +77,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     JobGuard guard{job};
     if (!co_await runJob(guard))
         keychainError("write", QStringLiteral("no answer"));
+    throwWhenUnreachable(*job, "write");
     if (job->error() != QKeychain::NoError)
         keychainError("write", job->errorString());
 }
@@ -77,6 +89,9 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     JobGuard guard{job};
     if (!co_await runJob(guard))
         keychainError("delete", QStringLiteral("no answer"));
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return;
+    throwWhenUnreachable(*job, "delete");
+    if (job->error() != QKeychain::NoError)
         keychainError("delete", job->errorString());
 }

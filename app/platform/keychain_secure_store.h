@@ -3,7 +3,8 @@
 #include "model/secure_store.h"
 
 // The user's keyring through QtKeychain. Never falls back to a plain-text file: without a
-// keyring, reads and writes fail (and secureRead turns a failed read into nothing).
+// keyring, reads and writes fail with SecureStoreUnavailable (and secureRead turns a failed
+// read into nothing).
 class KeychainSecureStore : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service) : m_service(std::move(service)) {}

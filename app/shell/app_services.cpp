@@ -15,6 +15,8 @@
 #include "screens/collection_list_model.h"
 #include "screens/quick_page_host.h"
 #include "shell/app_root.h"
+#include "store/local_values_secure_store.h"
+#include "store/secure_values.h"
 #include "text/language.h"
 #include "text/translate.h"
 #include "ui/snackbar.h"
@@ -38,7 +40,11 @@ LanguageSource appLanguageSource()
 EngineServices AppServices::platformEngineServices()
 {
     EngineServices services;
-    services.secureStore = std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell"));
+    // The language choice and the device id are no secret: without a keyring they are kept
+    // in the data folder instead of being forgotten.
+    services.secureStore = std::make_unique<LocalValuesSecureStore>(
+        std::make_unique<KeychainSecureStore>(QStringLiteral("tarnwell")), dealershipDefinition().id,
+        QSet<QString>{languageStoreKey, deviceIdStoreKey});
     services.sync.client = std::make_shared<NetworkSyncHttpClient>();
     return services;
 }

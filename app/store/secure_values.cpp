@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 namespace {
-const QString deviceIdKey = QStringLiteral("wq.device.v1");
 constexpr int deviceIdBytes = 24;
 
 QString newDeviceId()
@@ -38,10 +37,10 @@ QCoro::Task<std::optional<QString>> secureRead(SecureStore &store, QString key)
 QCoro::Task<QString> deviceId(SecureStore &store)
 {
     static const QRegularExpression valid(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{22,64}")));
-    const std::optional<QString> stored = co_await secureRead(store, deviceIdKey);
+    const std::optional<QString> stored = co_await secureRead(store, deviceIdStoreKey);
     if (stored && valid.match(*stored).hasMatch())
         co_return *stored;
     const QString id = newDeviceId();
-    co_await store.write(deviceIdKey, id);
+    co_await store.write(deviceIdStoreKey, id);
     co_return id;
 }

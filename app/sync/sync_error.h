@@ -27,6 +27,7 @@ inline QString passwordChanged()
 {
     return QStringLiteral("The sync password was changed on another device. Turn sync on again with the new password.");
 }
+inline QString keyringMissing() { return QStringLiteral("Sync needs the system keyring, which is not running."); }
 inline QString badAccountKey() { return QStringLiteral("That is not a sync account key."); }
 inline QString skippedDocument() { return QStringLiteral("A synced record could not be read and was skipped."); }
 inline QString pullWithoutEnd()

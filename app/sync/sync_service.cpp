@@ -38,6 +38,35 @@ bool isAccountKey(const QString &key)
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
+
+// Asks the keyring for the key so that a desktop without one hears so before anything
+// else is done; any other failure is left to the writes to report.
+QCoro::Task<> requireKeyring(SecureStore &store, QString key)
+{
+    bool missing = false;
+    try {
+        co_await store.read(key);
+    } catch (const SecureStoreUnavailable &) {
+        missing = true;
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "Reading the keyring failed:" << e.what();
+    }
+    if (missing)
+        throw SyncError(SyncMessages::keyringMissing());
+}
+
+// A sync key goes to the keyring and nowhere else.
+QCoro::Task<> writeSyncSecret(SecureStore &store, QString key, QString value)
+{
+    bool missing = false;
+    try {
+        co_await store.write(key, value);
+    } catch (const SecureStoreUnavailable &) {
+        missing = true;
+    }
+    if (missing)
+        throw SyncError(SyncMessages::keyringMissing());
+}
 QString textOf(const OrderedJson &j) { return jsonTextForm(j); }
 
 // The state was replaced while the run waited: the run ends and leaves it alone.
@@ -289,6 +318,8 @@ QCoro::Task<> SyncService::setUpSync(QString password, bool reset, QString enter
     co_await loadSyncState();
     if (password.size() < 8)
         throw SyncError(SyncMessages::passwordTooShort());
+    // The keys can only be kept in the keyring: without one nothing is asked of the server.
+    co_await requireKeyring(*m_parts.secureStore, encryptionKeyEntry);
     QString account = m_accountKey;
     if (account.isEmpty()) {
         account = enteredAccountKey.trimmed();
@@ -331,10 +362,10 @@ QCoro::Task<> SyncService::setUpSync(QString password, bool reset, QString enter
     const QByteArray k = derived.left(syncKeyLength);
     const QByteArray m = derived.mid(syncKeyLength, syncKeyLength);
     SecureStore &secure = *m_parts.secureStore;
-    co_await secure.write(encryptionKeyEntry, toBase64(k));
-    co_await secure.write(hmacKeyEntry, toBase64(m));
+    co_await writeSyncSecret(secure, encryptionKeyEntry, toBase64(k));
+    co_await writeSyncSecret(secure, hmacKeyEntry, toBase64(m));
     if (account != m_accountKey)
-        co_await secure.write(accountKeyEntry, account);
+        co_await writeSyncSecret(secure, accountKeyEntry, account);
     ++m_epoch;
     m_accountKey = account;
     m_encryptionKey = k;

@@ -2,6 +2,8 @@
 
 #include "text/translation_slots.h"
 
+#include <optional>
+
 TranslateHook &TranslationSlots::hook()
 {
     static TranslateHook h;
@@ -49,11 +51,14 @@ QString substitutePlaceholders(const QString &key, const TranslationParams &para
     return text;
 }
 
-QString translateWithTable(const QString &key, const TranslationParams &params)
+namespace {
+// The table's text for the key, with the number fallback; nothing when it has none.
+std::optional<QString> lookUp(const QString &key, const TranslationParams &params)
 {
     const TranslationTable &t = table();
-    const auto it = t.constFind(key);
-    if (it == t.cend() && params.isEmpty() && !t.isEmpty()) {
+    if (const auto it = t.constFind(key); it != t.cend())
+        return *it;
+    if (params.isEmpty() && !t.isEmpty()) {
         // One entry with "{n}" serves every text that differs from it only by its first number.
         qsizetype length = 0;
         const qsizetype start = findFirstNumber(key, length);
@@ -67,7 +72,18 @@ QString translateWithTable(const QString &key, const TranslationParams &params)
             }
         }
     }
-    return substitutePlaceholders(it == t.cend() ? key : *it, params);
+    return std::nullopt;
+}
+} // namespace
+
+QString translateWithTable(const QString &key, const TranslationParams &params)
+{
+    return substitutePlaceholders(lookUp(key, params).value_or(key), params);
+}
+
+bool hasTranslation(const QString &key, const TranslationParams &params)
+{
+    return lookUp(key, params).has_value();
 }
 
 QString translate(const QString &key, const TranslationParams &params)

@@ -30,6 +30,9 @@ QString substitutePlaceholders(const QString &key, const TranslationParams &para
 // placeholders.
 QString translateWithTable(const QString &key, const TranslationParams &params = {});
 
+// Whether the current table has a text for the key (the number fallback included).
+bool hasTranslation(const QString &key, const TranslationParams &params = {});
+
 // The current language's table (empty for English); the language module loads it.
 const TranslationTable &translationTable();
 // Makes a table current while it lives (tests), whatever language is loaded.

@@ -6,8 +6,10 @@
 #include "ui/translator_bridge.h"
 #include "ui/app_theme.h"
 #include "ui/ui_theme.h"
+#include "documents/document_fonts.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -35,6 +37,16 @@ UiFonts loadApplicationFonts()
         f.iconFamily = addFont(QStringLiteral(":/assets/fonts/MaterialSymbolsOutlined-Regular.ttf"));
         if (f.textFamily.isEmpty())
             f.textFamily = QGuiApplication::font().family();
+        // Arabic script comes from one font that has every letter of Arabic and Urdu, the
+        // documents' bundled Naskh: left to the machine's fallback, a word could mix two
+        // fonts (Urdu's ہ and ے are missing from some) and its letters would not join.
+        try {
+            const QString arabicFamily = loadBundledArabicFonts();
+            if (!QFont::substitutes(f.textFamily).contains(arabicFamily))
+                QFont::insertSubstitution(f.textFamily, arabicFamily);
+        } catch (const std::exception &e) {
+            qCWarning(lcUi).noquote() << e.what();
+        }
         if (f.iconFamily.isEmpty())
             f.iconFamily = QStringLiteral("Material Symbols Outlined");
         QFont appFont = QGuiApplication::font();

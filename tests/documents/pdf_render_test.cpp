@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,10 +23,13 @@ using namespace Qt::StringLiterals;
 namespace {
 // Only the fonts the program brings: fontconfig sees no font of the machine, so every
 // glyph in the PDF comes from the document fonts. Set before the font database starts.
+// A child run with TARNWELL_MACHINE_FONTS set sees the machine's fonts.
 struct IsolatedFonts {
     QTemporaryDir dir;
     IsolatedFonts()
     {
+        if (qEnvironmentVariableIsSet("TARNWELL_MACHINE_FONTS"))
+            return;
         QFile conf(dir.filePath(u"fonts.conf"_s));
         if (conf.open(QIODevice::WriteOnly))
             conf.write("<?xml version=\"1.0\"?><fontconfig><cachedir>" + QFile::encodeName(dir.path()) +
@@ -94,7 +100,8 @@ TEST_F(PdfRender, PagesFontsAndTexts)
     EXPECT_NEAR(size.captured(1).toDouble(), 595.28, 0.5);
     EXPECT_NEAR(size.captured(2).toDouble(), 841.89, 0.5);
 
-    // Exactly the three document fonts, all embedded.
+    // Exactly the document fonts, all embedded; the bold Arabic of the business name is the
+    // bundled bold.
     const QStringList fontLines = run(u"pdffonts"_s, {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     QStringList names;
     for (const QString &line : fontLines) {
@@ -102,7 +109,7 @@ TEST_F(PdfRender, PagesFontsAndTexts)
         EXPECT_TRUE(line.contains(u" yes "_s)) << line.toStdString();
     }
     names.sort();
-    EXPECT_EQ(names, QStringList({u"NotoNaskhArabic-Regular"_s, u"PublicSans-Bold"_s, u"PublicSans-Regular"_s}))
+    EXPECT_EQ(names, QStringList({u"NotoNaskhArabic-Bold"_s, u"PublicSans-Bold"_s, u"PublicSans-Regular"_s}))
         << names.join(u", "_s).toStdString();
 
     for (int i = 1; i <= pages; ++i) {
@@ -224,5 +231,92 @@ TEST_F(PdfRender, DealershipDocuments)
         if (!keep.isEmpty())
             QFile::copy(path, QDir(keep).filePath(QString::fromLatin1(d.file)));
         QFile::remove(path);
+    }
+}
+
+// Line breaks the user typed are kept: every line of a note and an address prints on its own,
+// whichever of "\n", "\r\n" and "\r" ends it. With TARNWELL_DOCUMENT_DIR set the page is kept.
+TEST_F(PdfRender, LineBreaksArePrinted)
+{
+    RecordStore store;
+    store.setSettings({{u"business"_s, u"Crescent Motors"_s}, {u"address"_s, u"14 Mall Road\nGulberg III\r\nLahore"_s},
+                       {u"phone"_s, u"0300 1234567"_s}});
+    store.putRecord(Record(u"cars"_s, u"car"_s,
+                           {{u"title"_s, u"Honda Civic Oriel 1.8 2021"_s}, {u"make"_s, u"Honda"_s},
+                            {u"asking"_s, 5450000.0},
+                            {u"notes"_s, u"Condition:\n- Engine: excellent\n- Paint: one panel repainted\r\n"
+                                         u"Features:\r- Sunroof\n\n- حالت: بہترین"_s}}));
+    const PrintableDocument sheet = buildCarSpecSheet(*store.findTable(u"cars"_s)->find(u"car"_s), store);
+    const RenderedPdf pdf = runTask(renderDocumentPdf(sheet, businessDetailsOf(store)));
+    const QString path = write(pdf.bytes);
+    // Arabic comes out in presentation forms, which NFKC folds back.
+    const QStringList lines =
+        run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).normalized(QString::NormalizationForm_KC).split(u'\n');
+    const auto lineWith = [&](const QString &text) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return -1;
+    };
+    const QStringList noteLines = {u"Condition:"_s, u"- Engine: excellent"_s, u"- Paint: one panel repainted"_s,
+                                   u"Features:"_s, u"- Sunroof"_s};
+    for (int i = 0; i < noteLines.size(); ++i) {
+        const int at = lineWith(noteLines[i]);
+        ASSERT_GE(at, 0) << noteLines[i].toStdString() << "\n" << lines.join(u'\n').toStdString();
+        if (i > 0) {
+            EXPECT_GT(at, lineWith(noteLines[i - 1])) << noteLines[i].toStdString();
+        }
+        EXPECT_EQ(lines[at].trimmed(), noteLines[i]) << "glued to the next line";
+    }
+    // The empty line stays: the Arabic line is two lines below the last Latin one.
+    const int arabic = std::max(lineWith(u"حالت"_s), lineWith(u"تلاح"_s));
+    EXPECT_GE(arabic, lineWith(u"- Sunroof"_s) + 2);
+    const int street = lineWith(u"14 Mall Road"_s);
+    ASSERT_GE(street, 0);
+    EXPECT_GT(lineWith(u"Gulberg III"_s), street);
+    EXPECT_GT(lineWith(u"Lahore"_s), lineWith(u"Gulberg III"_s));
+    EXPECT_FALSE(lines.join(u'\n').contains(u"RoadGulberg"_s));
+    if (const QString keep = qEnvironmentVariable("TARNWELL_DOCUMENT_DIR"); !keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"line-breaks.pdf"_s));
+}
+
+// Where the machine has a Noto Naskh Arabic of its own (Bold included), Arabic is still
+// printed with the bundled one, regular and bold. Run in a child that sees the machine's fonts.
+TEST(PdfFonts, ArabicComesFromTheBundledFontBesideTheMachines)
+{
+    if (!qEnvironmentVariableIsSet("TARNWELL_MACHINE_FONTS")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TARNWELL_MACHINE_FONTS"_s, u"1"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=PdfFonts.ArabicComesFromTheBundledFontBesideTheMachines"_s});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return;
+    }
+    const std::optional<DocumentFontTheme> theme = documentFontCache().load();
+    ASSERT_TRUE(theme);
+    QtTextMeasurer measurer(theme);
+    for (const bool bold : {false, true}) {
+        TextStyle style;
+        style.size = 12;
+        style.bold = bold;
+        QTextLayout layout(u"معرض السيارات Motors"_s, measurer.font(style));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int arabicRuns = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            if (font.familyName().startsWith(u"Public Sans"_s))
+                continue;
+            ++arabicRuns;
+            // The bundled fonts carry our family name in their name table.
+            EXPECT_TRUE(font.fontTable("name").contains(QByteArray("\0T\0a\0r\0n\0w\0e\0l\0l", 16)))
+                << (bold ? "bold: " : "regular: ") << font.familyName().toStdString();
+            EXPECT_EQ(font.weight() >= QFont::Bold, bold) << font.styleName().toStdString();
+        }
+        EXPECT_GE(arabicRuns, 1);
     }
 }

@@ -2,6 +2,10 @@
 //   xvfb-run -s '-screen 0 1920x1080x24' build/bin/tarnwell_screenshots [folder] [--languages=de,ja]
 // (the folder defaults to screenshots/). Light and dark, wide and narrow, English and Arabic;
 // with --languages, only the home screen, a list, a form and a detail page in each language.
+//   tarnwell_screenshots --check-translations[=de,ja]
+// shows every scene in each language (all but English when none are named) without writing
+// a file, and fails naming each text that was shown or thrown as a message and has no entry
+// in the language's table.
 
 #include "screens/quick_page_host.h"
 #include "support/controller_access.h"
@@ -18,10 +22,14 @@
 #include "shell/app_root.h"
 #include "model/clock.h"
 #include "shell/report_models.h"
-#include "model/secure_store.h"
 #include "engine/sync_control.h"
+#include "exchange/backup.h"
+#include "model/secure_store.h"
+#include "store/data_folder.h"
+#include "sync/sync_error.h"
 #include "sync/sync_service.h"
 #include "text/language.h"
+#include "text/translate.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_setup.h"
 #include "ui/ui_theme.h"
@@ -30,18 +38,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMap>
+#include <QSet>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace {
 int qmlWarnings = 0;
+// Shorter waits where nothing is looked at: the texts are there once the scene is laid out.
+double settleScale = 1.0;
 QtMessageHandler defaultHandler = nullptr;
 
 void countingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -55,7 +71,7 @@ void settle(int ms = 300)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (timer.elapsed() < ms * settleScale) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -233,6 +249,67 @@ void closeRecordPages(AppController *controller)
             pageHost()->popPage(page);
     settle(50);
 }
+
+// The texts the user typed into the records (all but the values of fields with options): a
+// table cell passes them through the translator like the program's own, yet they need no entry.
+QSet<QString> userTexts(const AppDefinition &definition, const RecordStore &store)
+{
+    QSet<QString> texts;
+    for (const CollectionDefinition &collection : definition.collections) {
+        const Table *table = store.findTable(collection.key);
+        if (!table)
+            continue;
+        QSet<QString> chosen;
+        for (const FieldDefinition &field : collection.fields)
+            if (!field.options.isEmpty())
+                chosen.insert(field.key);
+        for (const Record &r : *table)
+            for (const auto &[key, value] : r.values)
+                if (!chosen.contains(key) && value.isText() && value.textForm().size() >= 3)
+                    texts.insert(value.textForm());
+    }
+    return texts;
+}
+
+// The texts Qt itself asks our translator for are noted here first, so the check can tell
+// them from the program's: only the dialogs' standard buttons are shown.
+class ToolkitTextNotes : public QTranslator {
+public:
+    QString translate(const char *, const char *sourceText, const char *, int) const override
+    {
+        lastToolkitText = QString::fromUtf8(sourceText ? sourceText : "").remove(u'&');
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    static inline QString lastToolkitText;
+};
+
+// Runs the task to its end; the message the user would be shown for its failure, if any.
+QString messageOf(QCoro::Task<> task)
+{
+    bool done = false;
+    std::exception_ptr failure;
+    auto run = [](QCoro::Task<> t, bool *done, std::exception_ptr *failure) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        *done = true;
+    };
+    detach(run(std::move(task), &done, &failure), QStringLiteral("Screenshot message"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SyncError &e) {
+        return translate(e.message()); // as the settings screen shows it
+    } catch (...) {
+        return userFacingMessage(failure);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -241,14 +318,42 @@ int main(int argc, char **argv)
     useApplicationStyle();
     QString folder = QStringLiteral("screenshots");
     QStringList languages;
+    bool checkTranslations = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QStringLiteral("--languages=")))
+        if (arg.startsWith(QStringLiteral("--languages="))) {
             languages = arg.mid(12).split(u',', Qt::SkipEmptyParts);
-        else
+        } else if (arg.startsWith(QStringLiteral("--check-translations"))) {
+            checkTranslations = true;
+            languages = arg.mid(21).split(u',', Qt::SkipEmptyParts);
+        } else {
             folder = arg;
+        }
     }
-    QDir().mkpath(folder);
+    if (checkTranslations && languages.isEmpty())
+        for (const LanguageOption &option : supportedLanguages())
+            if (option.code != QStringLiteral("en"))
+                languages.append(option.code);
+    // Several languages: one process each, so every language starts from the same state.
+    if (checkTranslations && languages.size() > 1) {
+        int failed = 0;
+        for (const QString &code : std::as_const(languages)) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--check-translations=") + code});
+            child.waitForFinished(-1);
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                ++failed;
+        }
+        return failed == 0 ? 0 : 1;
+    }
+    if (checkTranslations)
+        settleScale = 0.4;
+    else
+        QDir().mkpath(folder);
+    // Nothing of the user's: any document a scene might write goes to a folder of its own.
+    QTemporaryDir dataRoot;
+    const DataRootScope dataRootScope(dataRoot.path());
 
     auto *controller = new AppController(&app);
     AppControllerTestAccess::setDefinition(*controller, &dealershipDefinition());
@@ -272,10 +377,24 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     int failures = 0;
+    // While the translations are checked: the one language every scene is shown in, the
+    // scenes shown so far in it, and the scene now shown.
+    QString checkedLanguage;
+    QSet<QString> shownScenes;
+    QString scene;
     const auto shoot = [&](const QString &name, int width, int height, bool dark, const QString &language,
                            bool loaded, const std::function<void(QQuickView &)> &prepare = {}) {
+        if (checkTranslations) {
+            // A dark or Arabic twin of a scene shown already holds the same texts.
+            QString twin = name;
+            twin.replace(QStringLiteral("-arabic"), QString()).replace(QStringLiteral("-dark"), QStringLiteral("-light"));
+            if (twin != name && shownScenes.contains(twin))
+                return;
+            shownScenes.insert(name);
+            scene = name;
+        }
         appearance->setDark(dark);
-        ui.translator->setLanguage(language);
+        ui.translator->setLanguage(checkTranslations ? checkedLanguage : language);
         settle(50);
         AppControllerTestAccess::setLoaded(*controller, loaded);
         QQuickView view(engine, nullptr);
@@ -297,6 +416,10 @@ int main(int argc, char **argv)
         if (prepare) {
             prepare(view);
             settle(500);
+        }
+        if (checkTranslations) {
+            closeRecordPages(controller);
+            return;
         }
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!view.grabWindow().save(path)) {
@@ -329,13 +452,20 @@ int main(int argc, char **argv)
         auto open = [](AppController *c, Record r) -> QCoro::Task<> { co_await openRecordEditor(nullptr, c, std::move(r)); };
         detach(open(controller, newRecord(*controller, cars)), QStringLiteral("Screenshot form"));
     };
+    // Each text without an entry, per language, with the first scene that showed it.
+    QMap<QString, QMap<QString, QString>> untranslated;
     const auto finish = [&] {
+        for (auto language = untranslated.cbegin(); language != untranslated.cend(); ++language) {
+            for (auto text = language->cbegin(); text != language->cend(); ++text)
+                out << language.key() << ": no entry for \"" << text.key() << "\" (" << text.value() << ")\n";
+            ++failures;
+        }
         out.flush();
         if (qmlWarnings > 0)
             out << qmlWarnings << " QML warnings\n";
         return failures == 0 && qmlWarnings == 0 ? 0 : 1;
     };
-    if (!languages.isEmpty()) {
+    if (!languages.isEmpty() && !checkTranslations) {
         for (const QString &code : std::as_const(languages)) {
             shoot(QStringLiteral("home-") + code, 1280, 720, false, code, true);
             shoot(QStringLiteral("drawer-narrow-") + code, 720, 720, false, code, true,
@@ -349,6 +479,74 @@ int main(int argc, char **argv)
         return finish();
     }
 
+    static const QSet<QString> shownToolkitTexts = {QStringLiteral("OK"),  QStringLiteral("Cancel"),
+                                                    QStringLiteral("Open"), QStringLiteral("Save"),
+                                                    QStringLiteral("Close"), QStringLiteral("Yes"),
+                                                    QStringLiteral("No"),   QStringLiteral("Discard")};
+    ToolkitTextNotes toolkitNotes;
+    QSet<QString> typedTexts;
+    QSet<QString> translatedTexts;
+    const auto isUserText = [&](const QString &key) {
+        // Shown already translated (a text with a count, as its entry has it with "{n}").
+        static const QRegularExpression number(QStringLiteral("[0-9][0-9,.]*"));
+        if (key.isEmpty() || translatedTexts.contains(key) ||
+            translatedTexts.contains(QString(key).replace(number, QStringLiteral("{n}"))))
+            return true;
+        for (const QString &typed : std::as_const(typedTexts))
+            if (key.contains(typed))
+                return true;
+        return false;
+    };
+    const TranslateHook recording = [&](const QString &key, const TranslationParams &params) {
+        const bool toolkit = !ToolkitTextNotes::lastToolkitText.isEmpty() && key == ToolkitTextNotes::lastToolkitText;
+        ToolkitTextNotes::lastToolkitText.clear();
+        if (!checkedLanguage.isEmpty() && currentLanguage() == checkedLanguage && !hasTranslation(key, params) &&
+            (toolkit ? shownToolkitTexts.contains(key) : !isUserText(key))) {
+            QMap<QString, QString> &missing = untranslated[checkedLanguage];
+            if (!missing.contains(key))
+                missing.insert(key, scene);
+        }
+        return translateWithTable(key, params);
+    };
+    std::optional<TranslateHookScope> translating;
+    // The messages no scene shows, thrown by the code that refuses: a restore of files that
+    // are no backup, and turning sync on with a short password and without a keyring.
+    const auto thrownMessages = [&] {
+        scene = QStringLiteral("thrown messages");
+        const QByteArray format = "{\"format\":\"" + backupFormatTag(controller->definition()).toUtf8() + "\",";
+        for (const QByteArray &bytes :
+             {QByteArray("\xff\xfe{"), QByteArray("{\"format\":"), QByteArray(200, '['), QByteArray("[]"),
+              QByteArray(R"({"format":"another-backup"})"), format + R"("counters":{"deals":"seven"}})",
+              format + R"("tables":{"cars":[{"id":"c","notes":")" + QByteArray(9 << 20, 'x') + "\"}]}}"})
+            messageOf(restoreBackupBytes(controller, bytes));
+        MemorySecureStore noKeyring;
+        noKeyring.unavailable = true;
+        SyncServiceParts parts;
+        parts.secureStore = &noKeyring;
+        SyncService sync(parts);
+        messageOf(sync.setUpSync(QStringLiteral("short"), false, {}));
+        messageOf(sync.setUpSync(QStringLiteral("long enough"), false, {}));
+        // The messages of a failed sync run, as the sync card shows them.
+        for (const QString &message :
+             {SyncMessages::noConnection(), SyncMessages::failedWithStatus(503), SyncMessages::unreadableReply(),
+              SyncMessages::wrongPassword(), SyncMessages::passwordChanged(), SyncMessages::badAccountKey(),
+              SyncMessages::skippedDocument(), SyncMessages::pullWithoutEnd()})
+            translate(message);
+    };
+    // Every scene in the one language, through a translator that notes what its table lacks.
+    if (checkTranslations) {
+        checkedLanguage = languages.first();
+        typedTexts = userTexts(controller->definition(), controller->store());
+        typedTexts.insert(QStringLiteral("Sana Malik")); // the lead of the dashboard's scenes
+        typedTexts.insert(QStringLiteral("Honda City 2020+"));
+        // The table's own texts, once it is loaded.
+        ui.translator->setLanguage(checkedLanguage);
+        settle(100);
+        for (const QString &text : translationTable())
+            translatedTexts.insert(text);
+        QCoreApplication::installTranslator(&toolkitNotes);
+        translating.emplace(recording);
+    }
     shoot(QStringLiteral("loading-light"), 1280, 720, false, QStringLiteral("en"), false);
     for (const bool dark : {false, true}) {
         const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -361,6 +559,8 @@ int main(int argc, char **argv)
               openPopup(QStringLiteral("languageMenu")));
     }
     const auto gallery = [&](const QString &name, bool dark) {
+        if (checkTranslations)
+            return;
         appearance->setDark(dark);
         QQuickView view(engine, nullptr);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -587,5 +787,9 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("storage-notice-light"), 1280, 720, false, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("storage-notice-narrow-dark"), 720, 720, true, QStringLiteral("en"), true, stockList);
     shoot(QStringLiteral("storage-notice-arabic-light"), 1280, 720, false, QStringLiteral("ar"), true, stockList);
+    if (checkTranslations) {
+        thrownMessages();
+        out << checkedLanguage << ": " << shownScenes.size() << " scenes\n";
+    }
     return finish();
 }

@@ -1,13 +1,18 @@
 #include "platform/system_appearance.h"
 #include "ui/app_theme.h"
 #include "ui/status_colors.h"
+#include "ui/ui_setup.h"
 #include "ui/ui_theme.h"
+#include "documents/document_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 TEST(StatusColors, ThemeWithoutThemOrNoThemeGivesTheLightOnes)
 {
@@ -70,4 +75,23 @@ TEST(UiTheme, FollowsTheSystemWhileRunningAndBlends)
     appearance.setDark(false);
     EXPECT_EQ(theme.warning(), lightStatusColors().warning);
     EXPECT_EQ(theme.primary(), QColor(0x0681AE));
+}
+
+// An Urdu word is shaped by one font, the bundled Naskh, which has all its letters: with
+// the machine's fallback, ہ and ے came from another font than their neighbours and the
+// letters did not join.
+TEST(UiFonts, UrduWordsComeFromOneFontWithEveryLetter)
+{
+    const UiFonts fonts = loadApplicationFonts();
+    QFont font(fonts.textFamily);
+    font.setPixelSize(16);
+    for (const QString &word : {QStringLiteral("مہینے"), QStringLiteral("گاہک"), QStringLiteral("سودے")}) {
+        QTextLayout layout(word, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << word.toStdString();
+        EXPECT_EQ(runs.first().rawFont().familyName(), bundledArabicFamily) << word.toStdString();
+    }
 }
