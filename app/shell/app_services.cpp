@@ -60,7 +60,6 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     QObject::connect(&LanguageState::instance(), &LanguageState::changed, m_ui.translator,
                      &TranslatorBridge::languageChanged);
     m_pageHost = new QuickPageHost(m_controller, m_controller);
-    registerShellQml(m_controller, m_pageHost);
     m_failures.emplace([snackbar = m_ui.snackbar](const QString &message) { snackbar->show(message); });
 
     ScreenServices screens;
@@ -70,6 +69,12 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     screens.printDocument = printFlow(new SystemPrintService(this));
     fillExchangeHooks(screens);
     m_screens.emplace(std::move(screens));
+}
+
+void AppServices::provideQml(QQmlEngine *engine) const
+{
+    provideUiServices(engine, m_ui);
+    provideShellQml(engine, m_controller, m_pageHost);
 }
 
 void AppServices::fillExchangeHooks(ScreenServices &screens)

@@ -20,13 +20,9 @@
 #include <memory>
 
 namespace {
-// The Theme and Tr singletons belong to the first engine that reads them: one for the program.
 QQmlEngine &engine()
 {
-    static QQmlEngine *e = [] {
-        uiSingletons();
-        return new QQmlEngine(QCoreApplication::instance());
-    }();
+    static QQmlEngine *e = newUiEngine(QCoreApplication::instance());
     return *e;
 }
 
@@ -112,7 +108,7 @@ TEST_P(TableCardAlignment, NumbersLineUpAtTheEndAndTheFirstColumnKeepsItsPadding
     const QmlWarningTrap trap;
     auto window = load(QByteArrayLiteral(R"(
 import QtQuick
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 Window {
     width: 900; height: 300
     property alias card: table.card
@@ -169,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, TableCardAlignment, ::testing::Values(false
 TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
 {
     const QmlWarningTrap trap;
-    TranslatorBridge *tr = uiSingletons().translator;
+    TranslatorBridge *tr = translatorOf(&engine());
     const QString before = tr->language();
     struct Case {
         const char *language;
@@ -187,7 +183,7 @@ TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
         auto window = load(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     id: win
     width: 600; height: 600

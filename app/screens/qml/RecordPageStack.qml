@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import Tarnwell.Screens
-import "../../ui/qml"
 
 // Shows the record screens that the page host opens: a stack of full-window pages over
 // `base`, and the delete question. Short messages go to the application's snackbar.
@@ -20,10 +18,20 @@ Item {
     }
     Component { id: emptyBase; Item {} }
 
+    // The page of each kind of page model, by its pageType.
+    readonly property var pageComponents: ({
+        "RecordDetailScreen": detailPage,
+        "RecordFormPage": formPage,
+        "ReportScreen": reportPage
+    })
+    Component { id: detailPage; RecordDetailScreen {} }
+    Component { id: formPage; RecordFormPage {} }
+    Component { id: reportPage; ReportScreen {} }
+
     Connections {
         target: RecordPages
         function onPagePushed(page) {
-            stack.push(page.pageUrl, { model: page })
+            stack.push(root.pageComponents[page.pageType], { model: page })
         }
         function onPagePopped(page) {
             for (let i = stack.depth - 1; i > 0; --i) {
