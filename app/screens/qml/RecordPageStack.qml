@@ -18,20 +18,18 @@ Item {
     }
     Component { id: emptyBase; Item {} }
 
-    // The page of each kind of page model, by its pageType.
-    readonly property var pageComponents: ({
-        "RecordDetailScreen": detailPage,
-        "RecordFormPage": formPage,
-        "ReportScreen": reportPage
+    // The file of each kind of page model's page (its pageType), beside this one in the
+    // module; loaded at the first push, not with the stack.
+    readonly property var pageFiles: ({
+        "RecordDetailScreen": "RecordDetailScreen.qml",
+        "RecordFormPage": "RecordFormPage.qml",
+        "ReportScreen": "../../shell/qml/ReportScreen.qml"
     })
-    Component { id: detailPage; RecordDetailScreen {} }
-    Component { id: formPage; RecordFormPage {} }
-    Component { id: reportPage; ReportScreen {} }
 
     Connections {
         target: RecordPages
         function onPagePushed(page) {
-            stack.push(root.pageComponents[page.pageType], { model: page })
+            stack.push(Qt.resolvedUrl(root.pageFiles[page.pageType]), { model: page })
         }
         function onPagePopped(page) {
             for (let i = stack.depth - 1; i > 0; --i) {
