@@ -8,9 +8,6 @@
 
 #include <QtQml/qqml.h>
 
-class QJSEngine;
-class QQmlEngine;
-
 struct AppSingleton {
     Q_GADGET
     QML_FOREIGN(AppController)
