@@ -6,12 +6,14 @@ Generates the folder at 25, 50 and 100 % of the full shape (19,000 cars, 28,000 
 in a fresh process, again and again, beside Python's json.load of the same documents,
 and prints the medians. Then the start-up of build/bin/tarnwell_desk under Xvfb, from
 exec to its first frame and to the first frame of the home screen, with the full folder
-and with an empty one.
+and with an empty one, beside build/bin/tarnwell_bare_window (a bare Qt Quick window with
+the same style and fonts) started in the same runs.
 
     python3 bench/cold.py                 # 5 runs of everything
     python3 bench/cold.py --runs 9 --percents 100 --no-startup
     python3 bench/cold.py --cores 0,1 --percents 100 --no-startup --no-store-bench
     python3 bench/cold.py --json results.json
+    python3 bench/cold.py --startup-only --compare ../other/build   # two builds' start-up, same runs
 
 --cores runs every cold case, ours and Python's, on the given cores only (taskset -c).
 
@@ -220,9 +222,11 @@ def start_once(desk, home, display):
     return {"first_ms": first, "first_shows": shown, "home_ms": home, "home_after_first_ms": home - first}
 
 
-def startup_runs(desk, work, full_folder, runs):
+def startup_runs(builds, work, full_folder, runs):
+    """Start-up runs of each build's tarnwell_desk (full and empty folder) and bare window,
+    one after the other within each run, so that every build sees the same machine."""
     homes = {}
-    for name in ("full", "empty"):
+    for name in ("full", "empty", "bare"):
         home = os.path.join(work, f"home-{name}")
         shutil.rmtree(home, ignore_errors=True)
         os.makedirs(os.path.join(home, "runtime"), mode=0o700)
@@ -230,19 +234,22 @@ def startup_runs(desk, work, full_folder, runs):
             shutil.copytree(os.path.join(full_folder, "tarnwell"),
                             os.path.join(home, ".local", "share", "velmora", "Tarnwell", "tarnwell"))
         homes[name] = home
-    results = {"full": [], "empty": []}
+    cases = [(name, "tarnwell_desk" if name != "bare" else "tarnwell_bare_window") for name in homes]
+    results = {build: {name: [] for name in homes} for build in builds}
     with Display() as display:
         # One start each first, so the QML and font caches are made as after any first start.
-        for home in homes.values():
-            start_once(desk, home, display)
+        for build in builds:
+            for name, program in cases:
+                start_once(os.path.join(build, "bin", program), homes[name], display)
         for n in range(runs):
-            for name, home in homes.items():
-                results[name].append(start_once(desk, home, display))
+            for build in builds:
+                for name, program in cases:
+                    results[build][name].append(start_once(os.path.join(build, "bin", program), homes[name], display))
         print("  start-up runs done", file=sys.stderr)
     return results
 
 
-def report_startup(results):
+def report_startup(build, results):
     def m(name, key):
         return median_of(results[name], key)
 
@@ -250,7 +257,7 @@ def report_startup(results):
         kinds = sorted({r["first_shows"] for r in results[name]})
         return "/".join(kinds)
 
-    print("\nStart-up of tarnwell_desk under Xvfb (ms from exec; medians)")
+    print(f"\nStart-up of tarnwell_desk under Xvfb (ms from exec; medians), {build}")
     print(f"  {'':34}{'full':>10}{'empty':>10}{'full-empty':>12}   target")
     rows = [("first frame", "first_ms", ""), ("home screen's first frame", "home_ms", ""),
             ("home after the first frame", "home_after_first_ms", "<= 350 (full-empty)")]
@@ -258,6 +265,10 @@ def report_startup(results):
         full, empty = m("full", key), m("empty", key)
         print(f"  {label:34}{fmt(full):>10}{fmt(empty):>10}{fmt(full - empty):>12}   {target}")
     print(f"  {'first frame shows':34}{shows('full'):>10}{shows('empty'):>10}{'':>12}   loading (full)")
+    bare, empty = m("bare", "first_ms"), m("empty", "home_ms")
+    print(f"  {'bare Qt Quick window, same style':34}{'':>10}{fmt(bare):>10}")
+    print(f"  {'home (empty) / bare window':34}{'':>10}{fmt(empty / bare, 'x'):>10}"
+          f"{fmt(empty - bare):>12}   (ms over the bare window)")
 
 
 def store_bench_runs(bench):
@@ -276,6 +287,9 @@ def main():
     parser.add_argument("--percents", default="25,50,100", help="folder sizes, in percent of the full one")
     parser.add_argument("--work", help="folder for the generated data (default: a temporary one, removed)")
     parser.add_argument("--no-startup", action="store_true", help="skip the start-up benchmark")
+    parser.add_argument("--startup-only", action="store_true", help="only the start-up benchmark")
+    parser.add_argument("--compare", action="append", default=[], metavar="BUILD",
+                        help="also start this build's programs, in the same runs (before and after a change)")
     parser.add_argument("--no-store-bench", action="store_true", help="skip the tarnwell_bench store cases")
     parser.add_argument("--cores", help="run the cold cases and Python's on these cores only (taskset -c), e.g. 0,1")
     parser.add_argument("--json", help="also write every raw result to this file")
@@ -288,9 +302,13 @@ def main():
 
     percents = [int(p) for p in args.percents.split(",")]
     coldbench = os.path.join(args.build, "bin", "tarnwell_coldbench")
-    desk = os.path.join(args.build, "bin", "tarnwell_desk")
     bench = os.path.join(args.build, "bin", "tarnwell_bench")
-    for program in [coldbench] + ([] if args.no_startup else [desk]) + ([] if args.no_store_bench else [bench]):
+    builds = [os.path.abspath(b) for b in [args.build] + args.compare]
+    if args.startup_only:
+        args.no_store_bench = True
+    startup_programs = [] if args.no_startup else [
+        os.path.join(b, "bin", p) for b in builds for p in ("tarnwell_desk", "tarnwell_bare_window")]
+    for program in [coldbench] + startup_programs + ([] if args.no_store_bench else [bench]):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is missing: build first (scripts/build)")
 
@@ -299,17 +317,19 @@ def main():
     try:
         print(f"Generating the folders in {work} ...", file=sys.stderr)
         shapes = generate(coldbench, work, percents)
-        results = cold_runs(coldbench, work, percents, args.runs, pinned)
+        results = None if args.startup_only else cold_runs(coldbench, work, percents, args.runs, pinned)
         startup = None
         if not args.no_startup:
             full = max(percents)
-            startup = startup_runs(desk, work, os.path.join(work, f"folder-{full}"), args.runs)
+            startup = startup_runs(builds, work, os.path.join(work, f"folder-{full}"), args.runs)
 
-        on = f", on cores {args.cores}" if args.cores else ""
-        print(f"\nCold benchmarks, {args.runs} fresh processes per case{on}")
-        report_cold(percents, shapes, results)
+        if results:
+            on = f", on cores {args.cores}" if args.cores else ""
+            print(f"\nCold benchmarks, {args.runs} fresh processes per case{on}")
+            report_cold(percents, shapes, results)
         if startup:
-            report_startup(startup)
+            for build in builds:
+                report_startup(build, startup[build])
         if not args.no_store_bench:
             store_bench_runs(bench)
         if args.json:

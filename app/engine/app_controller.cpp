@@ -9,6 +9,10 @@
 #include "sync/sync_store_adapter.h"
 #include "text/language.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
 AppController::AppController(QObject *parent) : QObject(parent)
 {
     // Sync scheduling follows what was written; persist knows nothing of sync.
@@ -24,8 +28,11 @@ DocumentWriteQueue &AppController::writeQueue()
 
 AppController::~AppController()
 {
-    // A write still on a worker would come back to a queue that is gone: a controller
-    // that goes (the program's at exit, a test's) lets its writes finish first.
+    // The start-up and a write still on a worker would come back to a controller that is
+    // gone: a controller that goes (the program's at exit, a test's) lets them finish first.
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (m_starting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     if (m_writeQueue && m_writeQueue->isBusy())
         m_writeQueue->waitUntilIdle(std::chrono::seconds(10));
 }
@@ -73,6 +80,20 @@ QCoro::Task<> AppController::load()
 }
 
 QCoro::Task<> AppController::start()
+{
+    m_starting = true;
+    std::exception_ptr failure;
+    try {
+        co_await startSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_starting = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AppController::startSteps()
 {
     co_await load();
     SyncService &sync = syncService();

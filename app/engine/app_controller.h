@@ -128,6 +128,8 @@ Q_SIGNALS:
     void persisted(const QStringList &keys);
 
 private:
+    QCoro::Task<> startSteps();
+
     friend struct AppControllerTestAccess; // tests put the state in the shape they need
 
     const AppDefinition *m_definition = nullptr;
@@ -140,6 +142,8 @@ private:
     QTimer *m_syncDebounceTimer = nullptr;
     bool m_syncing = false;
     bool m_applyingRemote = false;
+    // While start() runs: a controller that goes waits for it, as for its writes.
+    bool m_starting = false;
     DocumentWriteQueue *m_writeQueue = nullptr;
 };
 

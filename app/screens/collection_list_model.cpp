@@ -62,16 +62,8 @@ CollectionListModel::CollectionListModel(QObject *parent) : IdListModel(parent)
     connect(&LanguageState::instance(), &LanguageState::changed, this, &CollectionListModel::onLanguageChanged);
 }
 
-QObject *CollectionListModel::controller() const
+void CollectionListModel::setController(AppController *controller)
 {
-    return m_controller.data();
-}
-
-void CollectionListModel::setController(QObject *object)
-{
-    auto *controller = qobject_cast<AppController *>(object);
-    if (object && !controller)
-        qCWarning(lcList) << "controller is not an AppController:" << object;
     if (controller == m_controller)
         return;
     if (m_controller)

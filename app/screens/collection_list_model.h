@@ -13,12 +13,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <qqmlregistration.h>
 
 #include "engine/app_controller.h"
 
 class CollectionListModel : public IdListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
+    QML_ELEMENT
+    Q_PROPERTY(AppController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString collectionKey READ collectionKey WRITE setCollectionKey NOTIFY collectionKeyChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString filterValue READ filterValue NOTIFY filterValueChanged)
@@ -41,8 +43,8 @@ public:
 
     explicit CollectionListModel(QObject *parent = nullptr);
 
-    QObject *controller() const;
-    void setController(QObject *controller);
+    AppController *controller() const { return m_controller; }
+    void setController(AppController *controller);
     QString collectionKey() const { return m_collectionKey; }
     void setCollectionKey(const QString &key);
 

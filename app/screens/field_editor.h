@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QObject>
 #include <QStringList>
+#include <qqmlregistration.h>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ class AppController;
 // translated when read and announced again after a change of language.
 class FieldEditor : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screens")
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString label READ label NOTIFY textsChanged)

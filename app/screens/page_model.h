@@ -3,16 +3,19 @@
 #include "screens/page_result.h"
 
 #include <QObject>
-#include <QUrl>
+#include <QString>
+#include <qqmlregistration.h>
 
 class AppController;
 class PageHost;
 
-// A record screen as pushed onto the page host: knows its QML page, whether it is still
+// A record screen as pushed onto the page host: knows the QML type of its page, whether it is still
 // shown, and completes its result once it has closed.
 class PageModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screens")
+    Q_PROPERTY(QString pageType READ pageType CONSTANT)
     Q_PROPERTY(bool fullScreenDialog READ isFullScreenDialog CONSTANT)
 
 public:
@@ -21,7 +24,8 @@ public:
 
     AppController *controller() const { return m_controller; }
     PageHost *host() const { return m_host; }
-    virtual QUrl pageUrl() const = 0;
+    // The QML type (of module Tarnwell) that shows this page.
+    virtual QString pageType() const = 0;
     virtual bool isFullScreenDialog() const { return false; }
 
     bool isShown() const { return m_shown; }

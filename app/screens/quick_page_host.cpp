@@ -1,6 +1,7 @@
 #include "screens/quick_page_host.h"
 
 #include "screens/page_model.h"
+#include "ui/qml_engine_objects.h"
 
 QuickPageHost::QuickPageHost(AppController *controller, QObject *parent) : QObject(parent), m_controller(controller) {}
 
@@ -22,22 +23,20 @@ void QuickPageHost::popPage(PageModel *page)
     // Freed by releasePage once its QML item is gone (or with the host).
 }
 
-void QuickPageHost::pageRemoved(QObject *page)
+void QuickPageHost::pageRemoved(PageModel *page)
 {
-    auto *model = qobject_cast<PageModel *>(page);
-    if (!model || !m_pages.removeOne(model))
+    if (!page || !m_pages.removeOne(page))
         return;
-    model->markClosed();
+    page->markClosed();
 }
 
-void QuickPageHost::releasePage(QObject *page)
+void QuickPageHost::releasePage(PageModel *page)
 {
-    auto *model = qobject_cast<PageModel *>(page);
-    if (!model || model->parent() != this)
+    if (!page || page->parent() != this)
         return;
-    if (m_pages.removeOne(model))
-        model->markClosed(); // the item went without a pop (its stack went away)
-    model->deleteLater();
+    if (m_pages.removeOne(page))
+        page->markClosed(); // the item went without a pop (its stack went away)
+    page->deleteLater();
 }
 
 void QuickPageHost::showSnackbar(const QString &text, int milliseconds)
@@ -62,4 +61,9 @@ void QuickPageHost::answer(int requestId, bool yes)
     PageResult<bool> result = *it;
     m_questions.erase(it);
     result.complete(yes);
+}
+
+QuickPageHost *QuickPageHost::create(QQmlEngine *engine, QJSEngine *)
+{
+    return providedQmlObject<QuickPageHost>(engine);
 }

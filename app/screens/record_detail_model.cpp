@@ -240,9 +240,9 @@ void RecordDetailModel::rebuild()
     Q_EMIT contentChanged();
 }
 
-QUrl RecordDetailModel::pageUrl() const
+QString RecordDetailModel::pageType() const
 {
-    return QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/RecordDetailScreen.qml"));
+    return QStringLiteral("RecordDetailScreen");
 }
 
 QString RecordDetailModel::icon() const

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
+#include <qqmlregistration.h>
 
 #include <optional>
 
@@ -30,6 +31,8 @@ struct ChildList {
 // it always shows the stored record and notices its deletion.
 class RecordDetailModel : public PageModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screens")
     Q_PROPERTY(bool deleted READ isDeleted NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title NOTIFY contentChanged)
     Q_PROPERTY(QString icon READ icon CONSTANT)
@@ -54,7 +57,7 @@ public:
     RecordDetailModel(AppController *controller, QString collection, QString id, PageHost *host,
                       QObject *parent = nullptr);
 
-    QUrl pageUrl() const override;
+    QString pageType() const override;
 
     const QString &collectionKey() const { return m_collectionKey; }
     const QString &recordId() const { return m_recordId; }

@@ -28,9 +28,9 @@ RecordFormModel::RecordFormModel(TextFunction title, QString saveLabel, AppContr
     }
 }
 
-QUrl RecordFormModel::pageUrl() const
+QString RecordFormModel::pageType() const
 {
-    return QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/RecordFormPage.qml"));
+    return QStringLiteral("RecordFormPage");
 }
 
 QString RecordFormModel::title() const

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <qqmlregistration.h>
 
 #include <functional>
 #include <vector>
@@ -15,6 +16,8 @@
 // and announced again after a change of language.
 class RecordFormModel : public PageModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screens")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY textsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -32,7 +35,7 @@ public:
                     std::vector<FieldDefinition> fields, const Values &initialValues, SaveFunction onSave,
                     PageHost *host, QObject *parent = nullptr);
 
-    QUrl pageUrl() const override;
+    QString pageType() const override;
     bool isFullScreenDialog() const override { return true; }
 
     QString title() const;

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <qqmlregistration.h>
 
 #include <optional>
 
@@ -29,6 +30,8 @@ TableCard buildTableCard(const AppController &controller, const TableData &data)
 // total (the totals row).
 class TableCardModel : public QAbstractTableModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screens")
     Q_PROPERTY(bool empty READ isEmpty NOTIFY cardChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY cardChanged)
     Q_PROPERTY(bool hasTotals READ hasTotals NOTIFY cardChanged)

@@ -29,7 +29,8 @@ AppServices *appMain(QQuickView *view, EngineServices engine, std::unique_ptr<Ht
     view->setTitle(appWindowTitle(definition));
     view->setColor(services->ui().theme->pageBackground());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setSource(appRootUrl());
+    services->provideQml(view->engine());
+    loadAppRoot(*view);
     return services;
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 class AppController;
+class QQmlEngine;
+class QQuickView;
 class QuickPageHost;
 struct AppDefinition;
 
 // "Tarnwell – velmora": the display name and the maker.
 QString appWindowTitle(const AppDefinition &definition);
 
-inline QUrl appRootUrl()
-{
-    return QUrl(QStringLiteral("qrc:/tarnwell/shell/qml/AppRoot.qml"));
-}
+// Gives the engine the controller (the QML singleton `App`), the page host the screens show
+// their pages on (`RecordPages`) and a sample-data runner for the controller (`SampleData`).
+// Call before the engine loads its first component.
+void provideShellQml(QQmlEngine *engine, AppController *controller, QuickPageHost *pages);
 
-// Registers the controller as the QML singleton `App`, the shell's view-model types and
-// the screens' types with the page host the screens show their pages on.
-// Call once per process.
-void registerShellQml(AppController *controller, QuickPageHost *pages);
+// Makes AppRoot the view's root. False (with the errors logged) when it could not be made.
+bool loadAppRoot(QQuickView &view);

@@ -66,7 +66,6 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     QObject::connect(&LanguageState::instance(), &LanguageState::changed, m_ui.translator,
                      &TranslatorBridge::languageChanged);
     m_pageHost = new QuickPageHost(m_controller, m_controller);
-    registerShellQml(m_controller, m_pageHost);
     m_failures.emplace([snackbar = m_ui.snackbar](const QString &message) { snackbar->show(message); });
 
     ScreenServices screens;
@@ -76,6 +75,12 @@ AppServices::AppServices(EngineServices engine, QObject *parent, std::unique_ptr
     screens.printDocument = printFlow(new SystemPrintService(this));
     fillExchangeHooks(screens);
     m_screens.emplace(std::move(screens));
+}
+
+void AppServices::provideQml(QQmlEngine *engine) const
+{
+    provideUiServices(engine, m_ui);
+    provideShellQml(engine, m_controller, m_pageHost);
 }
 
 void AppServices::fillExchangeHooks(ScreenServices &screens)
@@ -119,4 +124,8 @@ AppServices::~AppServices()
     // The screens' services name objects that go with the controller: let go of them first.
     m_screens.reset();
     m_failures.reset();
+    // The controller lets its start-up and its writes finish while the engine's services
+    // (the secure store, the data root) are still in place.
+    delete m_controller;
+    m_controller = nullptr;
 }

@@ -13,6 +13,7 @@
 
 class AppController;
 class FileDialogs;
+class QQmlEngine;
 class QuickPageHost;
 class SystemAppearance;
 
@@ -36,6 +37,8 @@ public:
     AppController *controller() const { return m_controller; }
     const UiServices &ui() const { return m_ui; }
     QuickPageHost *pageHost() const { return m_pageHost; }
+    // Gives the engine what the QML singletons stand for; before it loads AppRoot.
+    void provideQml(QQmlEngine *engine) const;
 
 private:
     // Import, export, backup and restore, with the platform's file dialogs.

@@ -64,16 +64,6 @@ void DashboardModel::setController(AppController *controller)
     rebuild();
 }
 
-QObject *DashboardModel::controllerObject() const
-{
-    return m_controller.data();
-}
-
-void DashboardModel::setControllerObject(QObject *controller)
-{
-    setController(qobject_cast<AppController *>(controller));
-}
-
 QString DashboardModel::welcomeTitle() const
 {
     if (!m_controller)

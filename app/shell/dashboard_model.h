@@ -4,14 +4,15 @@
 // the definition's lists, all recomputed from the store at every notification of the
 // controller. QML only lays out what this holds.
 
+#include "engine/app_controller.h"
 #include "model/definitions.h"
 
 #include <QObject>
 #include <QPointer>
+#include <qqmlregistration.h>
 
 #include <optional>
 
-class AppController;
 class RowListModel;
 
 struct DashboardTile {
@@ -46,7 +47,8 @@ DashboardTileLayout layoutDashboardTiles(int tileCount, double width);
 
 class DashboardModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    QML_ELEMENT
+    Q_PROPERTY(AppController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY contentChanged)
     Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY contentChanged)
     Q_PROPERTY(QString welcomeMessage READ welcomeMessage NOTIFY contentChanged)
@@ -63,8 +65,6 @@ public:
 
     AppController *controller() const { return m_controller; }
     void setController(AppController *controller);
-    QObject *controllerObject() const;
-    void setControllerObject(QObject *controller);
 
     bool showWelcome() const { return m_showWelcome; }
     QString welcomeTitle() const;

@@ -53,24 +53,8 @@ void HomeViewModel::setController(AppController *controller)
     Q_EMIT storageNoticeChanged();
 }
 
-QObject *HomeViewModel::controllerObject() const
+void HomeViewModel::setTranslator(TranslatorBridge *bridge)
 {
-    return m_controller.data();
-}
-
-void HomeViewModel::setControllerObject(QObject *controller)
-{
-    setController(qobject_cast<AppController *>(controller));
-}
-
-QObject *HomeViewModel::translatorObject() const
-{
-    return m_translator.data();
-}
-
-void HomeViewModel::setTranslatorObject(QObject *translator)
-{
-    auto *bridge = qobject_cast<TranslatorBridge *>(translator);
     if (m_translator == bridge)
         return;
     if (m_translator)
@@ -140,14 +124,6 @@ QString HomeViewModel::icon() const
 QString HomeViewModel::storageNotice() const
 {
     return m_controller ? unreadableDocumentsNotice(*m_controller) : QString();
-}
-
-QUrl HomeViewModel::collectionScreenUrl() const
-{
-    static const QUrl url = QFile::exists(QStringLiteral(":/tarnwell/screens/qml/CollectionScreen.qml"))
-                                ? QUrl(QStringLiteral("qrc:/tarnwell/screens/qml/CollectionScreen.qml"))
-                                : QUrl();
-    return url;
 }
 
 void HomeViewModel::selectDestination(int index)

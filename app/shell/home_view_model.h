@@ -8,12 +8,14 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <qqmlregistration.h>
 
 #include <vector>
 
 #include "engine/app_controller.h"
+#include "ui/translator_bridge.h"
+
 struct AppDefinition;
-class TranslatorBridge;
 
 struct HomeDestination {
     enum class Kind { dashboard, collection, reports, settings };
@@ -35,17 +37,18 @@ inline bool isRailExtended(double width) { return width >= extendedRailWidth; }
 
 class HomeViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
-    Q_PROPERTY(QObject *translator READ translatorObject WRITE setTranslatorObject NOTIFY destinationsChanged)
+    QML_ELEMENT
+    Q_PROPERTY(AppController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(TranslatorBridge *translator READ translator WRITE setTranslator NOTIFY destinationsChanged)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool wide READ wide NOTIFY layoutChanged)
     Q_PROPERTY(bool railExtended READ railExtended NOTIFY layoutChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectDestination NOTIFY selectedIndexChanged)
     Q_PROPERTY(QVariantList destinations READ destinations NOTIFY destinationsChanged)
-    Q_PROPERTY(QVariantMap selectedDestination READ selectedDestination NOTIFY selectedDestinationChanged)
+    // A map whose keys depend on the destination's kind: QML reads it as a plain object.
+    Q_PROPERTY(QVariant selectedDestination READ selectedDestinationValue NOTIFY selectedDestinationChanged)
     Q_PROPERTY(QString title READ title NOTIFY controllerChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY controllerChanged)
-    Q_PROPERTY(QUrl collectionScreenUrl READ collectionScreenUrl CONSTANT)
     Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY storageNoticeChanged)
 
 public:
@@ -53,10 +56,8 @@ public:
 
     AppController *controller() const { return m_controller; }
     void setController(AppController *controller);
-    QObject *controllerObject() const;
-    void setControllerObject(QObject *controller);
-    QObject *translatorObject() const;
-    void setTranslatorObject(QObject *translator);
+    TranslatorBridge *translator() const { return m_translator; }
+    void setTranslator(TranslatorBridge *translator);
 
     double width() const { return m_width; }
     void setWidth(double width);
@@ -67,13 +68,12 @@ public:
     const std::vector<HomeDestination> &destinationList() const { return m_destinations; }
     QVariantList destinations() const;
     QVariantMap selectedDestination() const;
+    QVariant selectedDestinationValue() const { return selectedDestination(); }
     QString title() const;
     QString icon() const;
     // What the user must know about stored documents that could not be read; empty when
     // there is nothing to say.
     QString storageNotice() const;
-    // The list screen, once it is part of the build; empty until then.
-    QUrl collectionScreenUrl() const;
 
     // The dashboard's go-to callback and the rail's selection.
     Q_INVOKABLE void goToDestination(int index) { selectDestination(index); }

@@ -158,9 +158,9 @@ ReportScreenModel::ReportScreenModel(AppController *controller, const ReportDefi
     m_table->setTable(controller, report.compute(controller->store()));
 }
 
-QUrl ReportScreenModel::pageUrl() const
+QString ReportScreenModel::pageType() const
 {
-    return QUrl(u"qrc:/tarnwell/shell/qml/ReportScreen.qml"_s);
+    return u"ReportScreen"_s;
 }
 
 QString ReportScreenModel::title() const
@@ -193,14 +193,8 @@ void ReportScreenModel::exportCsv()
     detach(exportReport(dialogs, m_report, m_table->table()), u"Exporting a report"_s);
 }
 
-QObject *ReportsModel::controllerObject() const
+void ReportsModel::setController(AppController *controller)
 {
-    return m_controller.data();
-}
-
-void ReportsModel::setControllerObject(QObject *object)
-{
-    auto *controller = qobject_cast<AppController *>(object);
     if (m_controller == controller)
         return;
     if (m_controller)

@@ -2,6 +2,7 @@
 
 // The reports list, the report screen and its table, and the report's printed form.
 
+#include "engine/app_controller.h"
 #include "model/definitions.h"
 #include "model/printable_document.h"
 #include "screens/page_model.h"
@@ -10,10 +11,9 @@
 #include <QList>
 #include <QPointer>
 #include <QVariantList>
+#include <qqmlregistration.h>
 
 #include <memory>
-
-class AppController;
 
 // The report's table as printed: cells formatted as on screen, headers as defined.
 DocumentTable reportDocumentTable(const AppController &controller, const TableData &data);
@@ -28,6 +28,8 @@ QCoro::Task<> printReport(AppController *controller, const ReportDefinition &rep
 // follows the data rows. Roles: display, numeric (a right-aligned column), total.
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the report screen")
     Q_PROPERTY(bool empty READ isEmpty NOTIFY tableChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY tableChanged)
 
@@ -63,6 +65,8 @@ private:
 // uses exactly the data shown.
 class ReportScreenModel : public PageModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the reports screen")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString description READ description CONSTANT)
     Q_PROPERTY(ReportTableModel *table READ table CONSTANT)
@@ -71,7 +75,7 @@ public:
     ReportScreenModel(AppController *controller, const ReportDefinition &report, PageHost *host,
                       QObject *parent = nullptr);
 
-    QUrl pageUrl() const override;
+    QString pageType() const override;
     QString title() const;
     QString description() const;
     ReportTableModel *table() const { return m_table; }
@@ -91,7 +95,8 @@ private:
 // The reports destination: one entry per report of the definition.
 class ReportsModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    QML_ELEMENT
+    Q_PROPERTY(AppController *controller READ controller WRITE setController NOTIFY controllerChanged)
     // Each: titleKey, descriptionKey (translation keys: the view translates them, so they
     // follow a change of language).
     Q_PROPERTY(QVariantList reports READ reports NOTIFY reportsChanged)
@@ -99,8 +104,9 @@ class ReportsModel : public QObject {
 public:
     explicit ReportsModel(QObject *parent = nullptr) : QObject(parent) {}
 
-    QObject *controllerObject() const;
-    void setControllerObject(QObject *controller);
+    AppController *controller() const { return m_controller; }
+    void setController(AppController *controller);
+
     QVariantList reports() const;
 
     // Opens the report screen for the report at that index.

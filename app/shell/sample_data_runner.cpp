@@ -4,6 +4,7 @@
 #include "model/async.h"
 #include "model/definitions.h"
 #include "engine/record_operations.h"
+#include "ui/qml_engine_objects.h"
 
 #include <exception>
 
@@ -40,4 +41,9 @@ void SampleDataRunner::setRunning(bool running)
 {
     m_running = running;
     Q_EMIT runningChanged();
+}
+
+SampleDataRunner *SampleDataRunner::create(QQmlEngine *engine, QJSEngine *)
+{
+    return providedQmlObject<SampleDataRunner>(engine);
 }

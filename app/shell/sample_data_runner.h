@@ -6,14 +6,21 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <qqmlregistration.h>
 
 class AppController;
+class QJSEngine;
+class QQmlEngine;
 
 class SampleDataRunner : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SampleData)
+    QML_SINGLETON
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
+    // The engine's own, as given to it (ui/qml_engine_objects.h).
+    static SampleDataRunner *create(QQmlEngine *engine, QJSEngine *);
     SampleDataRunner(AppController *controller, QObject *parent);
 
     bool running() const { return m_running; }

@@ -75,9 +75,6 @@ QString syncStatusText(const AppController &controller)
 
 SettingsViewModel::SettingsViewModel(QObject *parent) : QObject(parent) {}
 
-QObject *SettingsViewModel::controllerObject() const { return m_controller; }
-void SettingsViewModel::setControllerObject(QObject *controller) { setController(qobject_cast<AppController *>(controller)); }
-
 void SettingsViewModel::setController(AppController *controller)
 {
     if (m_controller == controller)

@@ -3,16 +3,16 @@
 // The settings screen's state: the working copy of the settings with the five text fields
 // and the decimals switch, and the sync card. QML only lays out what this holds.
 
+#include "engine/app_controller.h"
 #include "model/values.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <qqmlregistration.h>
 
 #include <array>
-
-class AppController;
 
 // Replaces the store's settings, marks them changed and persists (which notifies).
 QCoro::Task<> applySettings(AppController *controller, Values settings);
@@ -23,7 +23,8 @@ QString syncStatusText(const AppController &controller);
 
 class SettingsViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    QML_ELEMENT
+    Q_PROPERTY(AppController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString business READ business WRITE setBusiness NOTIFY fieldsChanged)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY fieldsChanged)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
@@ -47,8 +48,6 @@ public:
 
     AppController *controller() const { return m_controller; }
     void setController(AppController *controller);
-    QObject *controllerObject() const;
-    void setControllerObject(QObject *controller);
 
     QString business() const { return m_texts[0]; }
     QString address() const { return m_texts[1]; }

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <qqmlregistration.h>
 
 class UpdateCheck;
 
 class UpdateButtonModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString appId READ appId WRITE setAppId NOTIFY appIdChanged)
     Q_PROPERTY(bool available READ available NOTIFY resultChanged)
     Q_PROPERTY(QString version READ version NOTIFY resultChanged)

@@ -9,9 +9,12 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <qqmlregistration.h>
 
 class IdListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by C++")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -9,9 +9,12 @@
 #include <QByteArrayList>
 #include <QHash>
 #include <QVariantList>
+#include <qqmlregistration.h>
 
 class RowListModel : public IdListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by C++")
 
 public:
     struct Row {

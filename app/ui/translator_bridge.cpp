@@ -2,6 +2,7 @@
 
 #include "model/logging.h"
 #include "text/translate.h"
+#include "ui/qml_engine_objects.h"
 
 #include <QJSEngine>
 #include <QJSValueIterator>
@@ -12,6 +13,11 @@
 TranslatorBridge::TranslatorBridge(LanguageSource source, QObject *parent)
     : QObject(parent), m_source(std::move(source))
 {
+}
+
+TranslatorBridge *TranslatorBridge::create(QQmlEngine *engine, QJSEngine *)
+{
+    return providedQmlObject<TranslatorBridge>(engine);
 }
 
 QJSValue TranslatorBridge::t()

@@ -12,11 +12,15 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <qqmlregistration.h>
 
 class QJSEngine;
+class QQmlEngine;
 
 class TranslatorBridge : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Tr)
+    QML_SINGLETON
     Q_PROPERTY(QJSValue t READ t NOTIFY revisionChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(QString language READ language NOTIFY revisionChanged)
@@ -26,6 +30,8 @@ class TranslatorBridge : public QObject {
     Q_PROPERTY(QVariantList languageOptions READ languageOptions CONSTANT)
 
 public:
+    // The engine's own, as given to it (ui/qml_engine_objects.h).
+    static TranslatorBridge *create(QQmlEngine *engine, QJSEngine *);
     explicit TranslatorBridge(LanguageSource source, QObject *parent = nullptr);
 
     QJSValue t();

@@ -1,6 +1,7 @@
 #include "ui/ui_theme.h"
 
 #include "platform/system_appearance.h"
+#include "ui/qml_engine_objects.h"
 
 UiTheme::UiTheme(SystemAppearance *appearance, QString fontFamily, QString iconFontFamily, QObject *parent)
     : QObject(parent), m_appearance(appearance), m_fontFamily(std::move(fontFamily)),
@@ -80,4 +81,9 @@ StatusColors UiTheme::statusColors() const
     if (m_t >= 1.0)
         return statusColorsOf(&m_target);
     return lerpStatusColors(statusColorsOf(&m_from), statusColorsOf(&m_target), m_t);
+}
+
+UiTheme *UiTheme::create(QQmlEngine *engine, QJSEngine *)
+{
+    return providedQmlObject<UiTheme>(engine);
 }

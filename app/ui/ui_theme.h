@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <qqmlregistration.h>
 
+class QJSEngine;
+class QQmlEngine;
 class SystemAppearance;
 
 #define TARNWELL_THEME_COLOUR(name) \
@@ -18,6 +21,8 @@ class SystemAppearance;
 
 class UiTheme : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
     Q_PROPERTY(bool dark READ isDark NOTIFY changed)
     TARNWELL_THEME_COLOUR(primary)
     TARNWELL_THEME_COLOUR(onPrimary)
@@ -56,6 +61,8 @@ class UiTheme : public QObject {
     Q_PROPERTY(int titleSize READ titleSize CONSTANT)
 
 public:
+    // The engine's own, as given to it (ui/qml_engine_objects.h).
+    static UiTheme *create(QQmlEngine *engine, QJSEngine *);
     UiTheme(SystemAppearance *appearance, QString fontFamily, QString iconFontFamily, QObject *parent = nullptr);
 
     bool isDark() const { return m_target.scheme.dark; }

@@ -3,16 +3,15 @@
 #include "screens/page_model.h"
 #include "screens/screen_services.h"
 #include "support/controller_access.h"
-#include "screens/screen_types.h"
 #include "support/scoped_language.h"
 #include "support/test_util.h"
 #include "support/visible_texts.h"
+#include "ui/qml_engine_objects.h"
+#include "ui/ui_setup.h"
 #include "ui_singletons.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
-#include "ui/ui_setup.h"
-#include <QQuickStyle>
 #include <QQuickView>
 #include <QTest>
 
@@ -48,25 +47,21 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
         previousHandler(type, context, message);
 }
 
-// The controller behind the App singleton, shared by every view of this program, as is
-// the engine (a singleton instance belongs to one engine).
+// The controller behind the App singleton, shared by every view of these tests, as is
+// the engine.
 AppController &appController()
 {
-    static AppController *controller = [] {
-        useApplicationStyle();
-        uiSingletons();
-        auto *c = makeGarageController().release();
-        qmlRegisterSingletonInstance("Tarnwell", 1, 0, "App", c);
-        registerScreenTypes();
-        return c;
-    }();
+    static AppController *controller = makeGarageController().release();
     return *controller;
 }
 
 QQmlEngine &sharedEngine()
 {
-    appController();
-    static QQmlEngine *engine = new QQmlEngine(QCoreApplication::instance());
+    static QQmlEngine *engine = [] {
+        QQmlEngine *e = newUiEngine(QCoreApplication::instance());
+        provideQmlObject(e, &appController());
+        return e;
+    }();
     return *engine;
 }
 
@@ -110,9 +105,7 @@ protected:
     {
         auto view = std::make_unique<QQuickView>(&sharedEngine(), nullptr);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setInitialProperties({{u"collectionKey"_s, collection}});
-        view->setSource(QUrl(u"qrc:/tarnwell/screens/qml/CollectionScreen.qml"_s));
-        EXPECT_EQ(view->status(), QQuickView::Ready);
+        EXPECT_TRUE(loadFromModule(*view, u"Tarnwell"_s, u"CollectionScreen"_s, {{u"collectionKey"_s, collection}}));
         view->resize(800, 600);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -205,7 +198,7 @@ TEST_F(CollectionScreenUi, TextsFollowALanguageChange)
             settle(*view);
             return view;
         };
-        ScopedLanguage language(uiSingletons().translator);
+        ScopedLanguage language(translatorOf(&sharedEngine()));
         language.recordKeys();
         auto view = open();
         const std::string english = visibleTexts(view->rootObject());

@@ -6,10 +6,10 @@
 
 #include "screens/quick_page_host.h"
 #include "screens/record_form_model.h"
-#include "screens/record_screen_types.h"
 #include "screens/screen_services.h"
 #include "support/qml_warning_trap.h"
 #include "support/test_util.h"
+#include "ui/qml_engine_objects.h"
 #include "ui_singletons.h"
 
 #include <QQmlApplicationEngine>
@@ -53,17 +53,18 @@ TEST(RecordFormFocus, FirstFieldHasTheKeyboardAndTabEndsOnSaveThenClose)
     initAppController(&controller, definition);
     AppControllerTestAccess::setLoaded(controller, true);
     QuickPageHost host(&controller);
-    registerRecordScreenTypes(&host);
     ScreenServices services;
     services.pageHost = &host;
     const ScreenServicesScope installed(std::move(services));
 
     const QmlWarningTrap trap;
     QQmlApplicationEngine engine;
+    provideUiSingletons(&engine);
+    provideQmlObject(&engine, &host);
     engine.loadData(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     width: 1000; height: 900; visible: true
     RecordPageStack { anchors.fill: parent }

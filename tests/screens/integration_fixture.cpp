@@ -23,10 +23,24 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QQmlEngine &engine()
+// One controller, page host and engine for the program; each test loads its own root.
+struct Shared {
+    AppController *controller;
+    QuickPageHost *pages;
+    QQmlEngine *engine;
+};
+
+const Shared &shared()
 {
-    static QQmlEngine *e = new QQmlEngine(QCoreApplication::instance());
-    return *e;
+    static const Shared s = [] {
+        auto *created = new AppController(QCoreApplication::instance());
+        initAppController(created, dealershipDefinition());
+        auto *pages = new QuickPageHost(created, created);
+        QQmlEngine *engine = newUiEngine(QCoreApplication::instance());
+        provideShellQml(engine, created, pages);
+        return Shared{created, pages, engine};
+    }();
+    return s;
 }
 
 QObject *findIn(QObject *root, const QString &name, QSet<QObject *> &seen)
@@ -52,21 +66,12 @@ QObject *findIn(QObject *root, const QString &name, QSet<QObject *> &seen)
 
 AppController &IntegrationTest::controller()
 {
-    static AppController *c = [] {
-        uiSingletons();
-        auto *created = new AppController(QCoreApplication::instance());
-        initAppController(created, dealershipDefinition());
-        auto *pages = new QuickPageHost(created, created);
-        registerShellQml(created, pages);
-        // The QML types above hold the page host for the whole process; so do the services.
-        ScreenServices services;
-        services.pageHost = pages;
-        services.actionForm = actionFormHookEntry;
-        static ScreenServicesScope *const installed = new ScreenServicesScope(std::move(services));
-        Q_UNUSED(installed);
-        return created;
-    }();
-    return *c;
+    return *shared().controller;
+}
+
+TranslatorBridge *IntegrationTest::translator()
+{
+    return translatorOf(shared().engine);
 }
 
 void IntegrationTest::SetUp()
@@ -75,17 +80,20 @@ void IntegrationTest::SetUp()
     dataRoot = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dataRoot->isValid());
     dataRootScope = std::make_unique<DataRootScope>(dataRoot->path());
+    ScreenServices services;
+    services.pageHost = shared().pages;
+    services.actionForm = actionFormHookEntry;
+    screenServicesScope.emplace(std::move(services));
     AppController &c = controller();
     c.dataFolder() = createDataFolder(c.definition().id);
     AppControllerTestAccess::setLoaded(c, false);
     runTask(loadStore(&c));
     ASSERT_TRUE(c.isLoaded());
 
-    view = std::make_unique<QQuickView>(&engine(), nullptr);
+    view = std::make_unique<QQuickView>(shared().engine, nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(1280, 800);
-    view->setSource(appRootUrl());
-    ASSERT_EQ(view->status(), QQuickView::Ready);
+    ASSERT_TRUE(loadAppRoot(*view));
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     processEvents();
@@ -95,6 +103,7 @@ void IntegrationTest::TearDown()
 {
     view.reset();
     processEvents();
+    screenServicesScope.reset();
     dataRootScope.reset();
     const QStringList warnings = warningTrap->warnings();
     warningTrap.reset();

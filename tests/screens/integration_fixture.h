@@ -9,6 +9,7 @@
 // gets a fresh, empty folder; any QML warning fails the test.
 
 #include "engine/app_controller.h"
+#include "screens/screen_services.h"
 
 #include <QQuickView>
 #include <QStringList>
@@ -17,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 class QQuickItem;
+class TranslatorBridge;
 
 class IntegrationTest : public ::testing::Test {
 protected:
@@ -27,6 +30,8 @@ protected:
     std::unique_ptr<QmlWarningTrap> warningTrap;
 
     static AppController &controller();
+    // The translator bridge of the engine the root is shown on.
+    static TranslatorBridge *translator();
 
     // Shows the home screen and selects the list of the given collection.
     void openList(const QString &collectionKey);
@@ -51,4 +56,5 @@ protected:
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<QTemporaryDir> dataRoot;
     std::unique_ptr<DataRootScope> dataRootScope;
+    std::optional<ScreenServicesScope> screenServicesScope;
 };

@@ -69,7 +69,7 @@ protected:
     // as one opened afresh in that language.
     void expectPageFollowsLanguage(const std::function<void()> &open)
     {
-        ScopedLanguage language(uiSingletons().translator);
+        ScopedLanguage language(translator());
         language.recordKeys();
         open();
         const std::string english = visibleTexts(topPage());

@@ -8,10 +8,10 @@
 #include "screens/quick_page_host.h"
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
-#include "screens/record_screen_types.h"
 #include "screens/screen_services.h"
 #include "support/qml_warning_trap.h"
 #include "support/test_util.h"
+#include "ui/qml_engine_objects.h"
 #include "ui_singletons.h"
 
 #include <QQmlApplicationEngine>
@@ -60,15 +60,16 @@ private:
         initAppController(&controller, definition);
         AppControllerTestAccess::setLoaded(controller, true);
         host = std::make_unique<QuickPageHost>(&controller);
-        registerRecordScreenTypes(host.get());
         ScreenServices services;
         services.pageHost = host.get();
         installed = std::make_unique<ScreenServicesScope>(std::move(services));
         engine = std::make_unique<QQmlApplicationEngine>();
+        provideUiSingletons(engine.get());
+        provideQmlObject(engine.get(), host.get());
         engine->loadData(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     width: 1000; height: 900; visible: true
     RecordPageStack { objectName: "stack"; anchors.fill: parent }

@@ -6,9 +6,9 @@
 #include "screens/record_detail_model.h"
 #include "screens/record_form_model.h"
 #include "screens/quick_page_host.h"
-#include "screens/record_screen_types.h"
 #include "screens/screen_services.h"
 #include "support/test_util.h"
+#include "ui/qml_engine_objects.h"
 #include "ui_singletons.h"
 
 #include <QQmlApplicationEngine>
@@ -40,7 +40,6 @@ TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
     initAppController(&controller, definition);
     AppControllerTestAccess::setLoaded(controller, true);
     QuickPageHost host(&controller);
-    registerRecordScreenTypes(&host);
     ScreenServices services;
     services.pageHost = &host;
     const ScreenServicesScope installed(std::move(services));
@@ -57,10 +56,12 @@ TEST(RecordScreensQml, FormAndDetailLoadWithoutWarnings)
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     {
         QQmlApplicationEngine engine;
+        provideUiSingletons(&engine);
+        provideQmlObject(&engine, &host);
         engine.loadData(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     width: 1000; height: 760; visible: true
     property alias stack: pages

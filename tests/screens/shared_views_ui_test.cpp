@@ -22,13 +22,9 @@
 #include <memory>
 
 namespace {
-// The Theme and Tr singletons belong to the first engine that reads them: one for the program.
 QQmlEngine &engine()
 {
-    static QQmlEngine *e = [] {
-        uiSingletons();
-        return new QQmlEngine(QCoreApplication::instance());
-    }();
+    static QQmlEngine *e = newUiEngine(QCoreApplication::instance());
     return *e;
 }
 
@@ -114,7 +110,7 @@ TEST_P(TableCardAlignment, NumbersLineUpAtTheEndAndTheFirstColumnKeepsItsPadding
     const QmlWarningTrap trap;
     auto window = load(QByteArrayLiteral(R"(
 import QtQuick
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 Window {
     width: 900; height: 300
     property alias card: table.card
@@ -180,7 +176,7 @@ TEST_F(SharedViewsTest, TableColumnsKeepTheirWidthsAndAWideTableShowsItsBar)
     const QmlWarningTrap trap;
     auto window = load(QByteArrayLiteral(R"(
 import QtQuick
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 Window {
     width: 1920; height: 300
     property alias card: table.card
@@ -217,7 +213,7 @@ Window {
 TEST_F(SharedViewsTest, RowSummaryTakesTheInterfaceDirectionAndKeepsAmountsWhole)
 {
     const QmlWarningTrap trap;
-    TranslatorBridge *tr = uiSingletons().translator;
+    TranslatorBridge *tr = translatorOf(&engine());
     const QString before = tr->language();
     const QString summary = QStringLiteral("PKR 435,000 \u00B7 Petrol \u00B7 \u0627\u0644\u0631\u0628\u062D: Rs -12,500");
     const QString whole = QStringLiteral("PKR\u00A0435,000 \u00B7 Petrol \u00B7 \u0627\u0644\u0631\u0628\u062D: Rs\u00A0-12,500");
@@ -226,7 +222,7 @@ TEST_F(SharedViewsTest, RowSummaryTakesTheInterfaceDirectionAndKeepsAmountsWhole
         processEvents(10);
         auto window = load(QByteArrayLiteral(R"(
 import QtQuick
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 Window {
     width: 220; height: 200
     property alias summary: tile.summary
@@ -256,7 +252,7 @@ TEST_F(SharedViewsTest, DropdownMenuShowsItsLongestOptionWhole)
     auto window = load(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/ui/qml"
+import Tarnwell
 ApplicationWindow {
     width: 600; height: 500
     property alias box: box
@@ -287,7 +283,7 @@ ApplicationWindow {
 TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
 {
     const QmlWarningTrap trap;
-    TranslatorBridge *tr = uiSingletons().translator;
+    TranslatorBridge *tr = translatorOf(&engine());
     const QString before = tr->language();
     struct Case {
         const char *language;
@@ -305,7 +301,7 @@ TEST_F(SharedViewsTest, DatePickerNamesMonthsAndWeekdaysInTheInterfaceLanguage)
         auto window = load(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     id: win
     width: 600; height: 600
@@ -355,7 +351,7 @@ ApplicationWindow {
 TEST_F(SharedViewsTest, DatePickerPutsEachDayUnderItsWeekday)
 {
     const QmlWarningTrap trap;
-    TranslatorBridge *tr = uiSingletons().translator;
+    TranslatorBridge *tr = translatorOf(&engine());
     const QString before = tr->language();
     ASSERT_EQ(QDate(2026, 12, 1).dayOfWeek(), Qt::Tuesday);
     const QDate months[] = {QDate(2026, 12, 1), QDate(2026, 2, 1), QDate(2025, 3, 1), QDate(2024, 9, 1),
@@ -367,7 +363,7 @@ TEST_F(SharedViewsTest, DatePickerPutsEachDayUnderItsWeekday)
         auto window = load(QByteArrayLiteral(R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/tarnwell/screens/qml"
+import Tarnwell
 ApplicationWindow {
     width: 600; height: 600
     property alias picker: picker

@@ -1,12 +1,12 @@
 #include "ui_singletons.h"
 
 #include "platform/system_appearance.h"
+#include "ui/qml_engine_objects.h"
 #include "ui/translator_bridge.h"
 #include "ui/ui_theme.h"
 
 #include <QCoreApplication>
-#include "ui/ui_setup.h"
-#include <QQuickStyle>
+#include <QQmlEngine>
 
 const UiServices &uiSingletons()
 {
@@ -19,4 +19,23 @@ const UiServices &uiSingletons()
         return s;
     }();
     return services;
+}
+
+QQmlEngine *newUiEngine(QObject *parent)
+{
+    auto *engine = new QQmlEngine(parent);
+    provideUiSingletons(engine);
+    return engine;
+}
+
+void provideUiSingletons(QQmlEngine *engine)
+{
+    UiServices services = uiSingletons();
+    services.translator = new TranslatorBridge(standaloneLanguageSource(), engine);
+    provideUiServices(engine, services);
+}
+
+TranslatorBridge *translatorOf(QQmlEngine *engine)
+{
+    return providedQmlObject<TranslatorBridge>(engine);
 }

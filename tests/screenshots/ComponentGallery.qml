@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarnwell
-import "qrc:/tarnwell/ui/qml"
 
 // The shared components side by side, for the screenshot tool.
 Pane {

@@ -366,13 +366,14 @@ int main(int argc, char **argv)
                      &TranslatorBridge::languageChanged);
     ui.theme->setAnimated(false);
     auto *pages = new QuickPageHost(controller, controller);
-    registerShellQml(controller, pages);
     ScreenServices screens;
     screens.pageHost = pages;
     // Installed for the whole process, as the QML types hold the page host that long.
     new ScreenServicesScope(std::move(screens));
-    // The singletons belong to one engine: every view shares it.
+    // Every view shares one engine.
     auto *engine = new QQmlEngine(&app);
+    provideUiServices(engine, ui);
+    provideShellQml(engine, controller, pages);
     defaultHandler = qInstallMessageHandler(countingHandler);
 
     QTextStream out(stdout);
@@ -401,8 +402,7 @@ int main(int argc, char **argv)
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setColor(ui.theme->pageBackground());
         view.resize(width, height);
-        view.setSource(appRootUrl());
-        if (view.status() != QQuickView::Ready) {
+        if (!loadAppRoot(view)) {
             out << "failed to load: " << name << "\n";
             ++failures;
             return;

@@ -62,13 +62,14 @@ UiEnvironment &UiEnvironment::get()
         e->ui = createUiServices(e->controller, e->appearance, standaloneLanguageSource());
         e->ui.theme->setAnimated(false);
         auto *pages = new QuickPageHost(e->controller, e->controller);
-        registerShellQml(e->controller, pages);
+        e->engine = new QQmlEngine(e->controller);
+        provideUiServices(e->engine, e->ui);
+        provideShellQml(e->engine, e->controller, pages);
         ScreenServices screens;
         screens.pageHost = pages;
         // Installed for the whole process, as the QML types hold the page host that long.
         static ScreenServicesScope *const installed = new ScreenServicesScope(std::move(screens));
         Q_UNUSED(installed);
-        e->engine = new QQmlEngine(e->controller);
         return e;
     }();
     return *env;
@@ -87,7 +88,7 @@ std::unique_ptr<QQuickView> showAppRoot(int width, int height)
     auto view = std::make_unique<QQuickView>(env.engine, nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(width, height);
-    view->setSource(appRootUrl());
+    loadAppRoot(*view);
     view->show();
     processEvents();
     return view;

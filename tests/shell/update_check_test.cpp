@@ -265,7 +265,7 @@ protected:
     std::unique_ptr<QQuickItem> build(const QString &appId)
     {
         QQmlComponent component(env.engine);
-        component.setData(("import Tarnwell\nimport \"qrc:/tarnwell/shell/qml\"\nUpdateButton { appId: \"" +
+        component.setData(("import Tarnwell\nUpdateButton { appId: \"" +
                            appId.toUtf8() + "\" }")
                               .constData(),
                           QUrl());

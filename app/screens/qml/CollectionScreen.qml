@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // The list of one collection: toolbar (search, choice filter, New) above the rows.
 Item {

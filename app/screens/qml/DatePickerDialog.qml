@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // A month calendar limited to [firstDate, lastDate] in the theme and the interface language:
 // the chosen day filled, today ringed, the title opening a year grid and then a month grid.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // One editor of the form page, chosen by the FieldEditor's kind: the label above it, the
 // message (or the supporting text) below it.

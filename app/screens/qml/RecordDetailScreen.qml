@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import Tarnwell.Screens
-import "../../ui/qml"
 
 // The detail screen over a RecordDetailModel: badge, field card, computed card, buttons,
 // detail sections and child lists; "Deleted" once the record is gone.

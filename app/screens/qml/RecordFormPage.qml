@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import Tarnwell.Screens
-import "../../ui/qml"
 
 // The form page over a RecordFormModel; shown full-window like a full-screen dialog: a
 // close button, the title and the save button 12 px from the trailing edge.

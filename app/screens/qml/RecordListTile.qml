@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // One row of a record list: the collection's icon in a round avatar, the title, the
 // summary, and a status badge or a chevron. Lists and detail child lists share it.

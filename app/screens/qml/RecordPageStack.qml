@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import Tarnwell.Screens
-import "../../ui/qml"
 
 // Shows the record screens that the page host opens: a stack of full-window pages over
 // `base`, and the delete question. Short messages go to the application's snackbar.
@@ -20,10 +18,18 @@ Item {
     }
     Component { id: emptyBase; Item {} }
 
+    // The file of each kind of page model's page (its pageType), beside this one in the
+    // module; loaded at the first push, not with the stack.
+    readonly property var pageFiles: ({
+        "RecordDetailScreen": "RecordDetailScreen.qml",
+        "RecordFormPage": "RecordFormPage.qml",
+        "ReportScreen": "../../shell/qml/ReportScreen.qml"
+    })
+
     Connections {
         target: RecordPages
         function onPagePushed(page) {
-            stack.push(page.pageUrl, { model: page })
+            stack.push(Qt.resolvedUrl(root.pageFiles[page.pageType]), { model: page })
         }
         function onPagePopped(page) {
             for (let i = stack.depth - 1; i > 0; --i) {

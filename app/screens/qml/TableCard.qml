@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import "../../ui/qml"
 
 // The on-screen card of a computed table (a TableCardModel under a TableView): a heading row
 // of 42, compact data rows, numeric columns right-aligned, the totals in bold; scrolls

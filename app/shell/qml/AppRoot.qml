@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnwell
-import "../../ui/qml"
-import "../../screens/qml"
 
 // The root view: the theme, the locale and the direction of the whole interface; the
 // loading view until the data is read, then the home screen for good.

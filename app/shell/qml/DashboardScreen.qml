@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import "../../ui/qml"
-import "../../screens/qml"
 
 // The dashboard: the welcome block while every collection is empty, the tile grid and the
 // definition's lists, all from a DashboardModel that follows the controller.

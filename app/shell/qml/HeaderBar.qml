@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // The app bar: the app tile, the title over "by velmora", and the actions at the end.
 Rectangle {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import "../../ui/qml"
 
 // The main page: header on top, one destination below; a navigation rail beside the page
 // when the window is wide, a drawer when it is narrow.
@@ -21,8 +20,8 @@ Item {
         const d = vm.selectedDestination
         page.source = ""
         page.sourceComponent = undefined
-        if (d.kind === "collection" && vm.collectionScreenUrl.toString() !== "")
-            page.setSource(vm.collectionScreenUrl, { collectionKey: d.collectionKey })
+        if (d.kind === "collection")
+            page.setSource(Qt.resolvedUrl("../../screens/qml/CollectionScreen.qml"), { collectionKey: d.collectionKey })
         else if (d.kind === "dashboard")
             page.sourceComponent = dashboard
         else if (d.kind === "reports")

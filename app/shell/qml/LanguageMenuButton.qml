@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import "../../ui/qml"
 
 // The header's language menu: one checked item per interface language, by native name.
 // Takes no room until the translations are ready.

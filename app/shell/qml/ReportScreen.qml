@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import Tarnwell.Screens
-import "../../ui/qml"
 
 // One report over a ReportScreenModel: the title bar with the print button, the
 // description and the table. The table scrolls in both directions inside its card and

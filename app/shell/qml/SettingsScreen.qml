@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // The Settings destination: language, business details, the decimals switch, the data
 // buttons and the sync card, in one scrolling column of at most 640 pixels.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwell
-import "../../ui/qml"
 
 // Asks for the sync password (and, on a device that has none, the account key). Checks
 // nothing itself: set-up applies the rules.

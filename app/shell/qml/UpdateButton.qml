@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnwell
-import "../../ui/qml"
 
 // The header's offer of a newer version: nothing until the app id's check has found one,
 // then an orange "Update" that opens the offer. The check runs once per process.

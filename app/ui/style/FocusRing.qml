@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Templates as T
 import Tarnwell
 
 // The keyboard focus mark: a 2-px ring in the primary colour just outside the control.
 Rectangle {
-    property Item target
+    property T.Control target
     property real inset: 2
     visible: target && target.visualFocus
     x: -inset

@@ -1,4 +1,0 @@
-#pragma once
-
-// Makes the screens' view models known to QML (module "Tarnwell" 1.0).
-void registerScreenTypes();
