@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     auto first = loaded();
-    RecordStore &store = *first->store;
+    RecordStore &store = first->store();
     for (const CollectionDefinition &c : definition.collections)
         store.dirty.add(c.key);
     store.dirty.add(RecordStore::settingsKey);
@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     runTask(persist(first.get()), taskLimit);
 
     auto again = loaded();
-    if (!again->unreadableDocuments.isEmpty())
+    if (!again->unreadableDocuments().isEmpty())
         std::abort();
-    const RecordStore &reread = *again->store;
+    const RecordStore &reread = again->store();
     for (const CollectionDefinition &c : definition.collections) {
         const Table *a = store.findTable(c.key);
         const Table *b = reread.findTable(c.key);

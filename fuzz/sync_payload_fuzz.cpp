@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     AppController controller;
     initAppController(&controller, dealershipDefinition());
-    SyncStoreAdapter adapter(&controller);
+    SyncStoreAdapter adapter = controller.syncStoreAdapter();
     bool took = false;
     try {
         took = adapter.applyRemoteDocument(payload->key, payload->text);

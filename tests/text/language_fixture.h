@@ -47,7 +47,7 @@ protected:
 
     static QString fixturePath(const QString &code)
     {
-        return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("fixtures/") + code +
+        return QDir(QStringLiteral(TARNWELL_TESTS_DIR "/text")).filePath(QStringLiteral("fixtures/") + code +
                                                                           QStringLiteral(".json"));
     }
 
