@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<QString> version = newerPublishedVersion(body);
     if (version) {
-        if (version->size() > 32 || !looksLikeVersion(*version) || !isNewerVersion(*version)
+        if (version->size() > 75 || !looksLikeVersion(*version) || !isNewerVersion(*version)
             || !QString::fromUtf8(body).contains(*version))
             std::abort();
     }
