@@ -73,3 +73,18 @@ protected:
 
     TestSyncServer server;
 };
+
+// Two devices a and b in step, both holding cars/x "one" once pair() has run.
+class SyncPairTest : public SyncDevicesTest {
+protected:
+    void pair()
+    {
+        put(*a, QStringLiteral("cars"), QStringLiteral("x"), car(QStringLiteral("one")));
+        turnOn(*a);
+        ASSERT_EQ(run(*a), QString());
+        join(*a, *b);
+        ASSERT_EQ(run(*b), QString());
+        ASSERT_EQ(make(*b, QStringLiteral("x")), QStringLiteral("one"));
+    }
+    std::unique_ptr<SyncDevice> a = device(), b = device();
+};

@@ -11,20 +11,9 @@ auto onRequest(const QString &operation, int nth, CannedReply reply)
     };
 }
 
-class SyncLossesTest : public SyncDevicesTest {
+class SyncLossesTest : public SyncPairTest {
 protected:
-    // a and b in step, both holding cars/x "one".
-    void pair()
-    {
-        put(*a, QStringLiteral("cars"), QStringLiteral("x"), car(QStringLiteral("one")));
-        turnOn(*a);
-        ASSERT_EQ(run(*a), QString());
-        join(*a, *b);
-        ASSERT_EQ(run(*b), QString());
-        ASSERT_EQ(make(*b, QStringLiteral("x")), QStringLiteral("one"));
-    }
     void putX(SyncDevice &d, const char *make) { put(d, QStringLiteral("cars"), QStringLiteral("x"), car(QString::fromLatin1(make))); }
-    std::unique_ptr<SyncDevice> a = device(), b = device();
 };
 
 TEST_F(SyncLossesTest, APushStoredButNotAnsweredIsNotSentAgainAndTheNextEditWins)

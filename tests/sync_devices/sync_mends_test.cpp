@@ -21,20 +21,7 @@ auto holdFirst(const QString &operation, const QString &deviceId)
 
 QString deviceIdOf(SyncDevice &d) { return d.secure.entries.value(QStringLiteral("wq.device.v1")); }
 
-class SyncMendsTest : public SyncDevicesTest {
-protected:
-    // a and b in step, both holding cars/x "one".
-    void pair()
-    {
-        put(*a, QStringLiteral("cars"), QStringLiteral("x"), car(QStringLiteral("one")));
-        turnOn(*a);
-        ASSERT_EQ(run(*a), QString());
-        join(*a, *b);
-        ASSERT_EQ(run(*b), QString());
-        ASSERT_EQ(make(*b, QStringLiteral("x")), QStringLiteral("one"));
-    }
-    std::unique_ptr<SyncDevice> a = device(), b = device();
-};
+class SyncMendsTest : public SyncPairTest {};
 
 TEST_F(SyncMendsTest, ARecordChangedWhileTheRunWaitedIsKeptAndPushedNext)
 {
